@@ -1,0 +1,53 @@
+// The command channel: the program thread has the interface thread do window work by sending
+// MSG_COMMAND to the hidden command window with SendMessageA. The send returns only after the
+// interface thread has carried the command out, so the records need no lock.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "runtime/core/ids.h"
+#include "runtime/core/word.h"
+
+// CMD_MAIN_WINDOW: allocated with new by the sender, deleted by the interface thread.
+struct MainWindowCommand {
+    std::int32_t x, y, width, height;
+};
+
+// CMD_CREATE_WINDOW: owned by the sender.
+struct CreateWindowCommand {
+    std::int32_t explicitId;  // 0: next automatic id and the runtime's instance
+    DWORD style;
+    DWORD exStyle;
+    const char* className;
+    const char* text;
+    std::int32_t x, y, width, height;
+    HWND parent;
+    std::int32_t id;  // used when explicitId is 1
+    HINSTANCE module;  // used when explicitId is 1
+    HWND window;       // out
+};
+
+// CMD_CALL: owned by the sender. The arguments are the first `count` words of CallArguments().
+struct CallCommand {
+    RtWord function;
+    std::int32_t count;  // 0 to kMaxCallArguments; any other count makes no call
+    RtWord result;       // out
+};
+
+constexpr int kMaxCallArguments = 32;
+
+// The process-wide call-argument array. Written by the program thread before it sends
+// CMD_CALL, read by the interface thread while the sender is blocked in SendMessageA.
+RtWord* CallArguments();
+
+// Program thread: SendMessageA(command window, MSG_COMMAND, id, record).
+void SendCommand(CommandId id, LPARAM record);
+
+// The command window's procedure (class "CW").
+LRESULT CALLBACK CommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Interface thread: calls `function` with the first `count` words of `args` as its arguments
+// (stdcall on i686) and returns its result. A count outside 0..kMaxCallArguments calls
+// nothing and returns -1.
+RtWord CallWithWords(RtWord function, std::int32_t count, const RtWord* args);

@@ -1,0 +1,38 @@
+// The runtime core: process start-up and shutdown, the interface thread's message loop, the
+// program thread and the two ways the program ends. The interface thread (the process's first
+// thread) owns every window; the program thread runs the application's main routine and gets
+// window work done through the command channel.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+using ProgramMain = DWORD(WINAPI*)(void*);
+
+// The whole life of the process: stores the instance, InitRuntime, the "English" locale and
+// its decimal point, StartWindowSystem, RunInterfaceThread, StopWindowSystem, ShutdownRuntime.
+// Returns the exit code (0 after a normal end). The executable's WinMain calls it.
+int RuntimeMain(HINSTANCE instance, ProgramMain programMain);
+
+int InitRuntime();  // ExitProcess(1) when the command window cannot be made
+int RunInterfaceThread(ProgramMain programMain);
+void ShutdownRuntime();
+
+// Program thread: the first statements of every application main routine.
+void ProgramThreadPrologue();
+// Program thread: asks the interface thread to quit and ends the calling thread.
+[[noreturn]] void EndProgram();
+
+// Runtime core state. Written on the interface thread during start-up, before the program
+// thread exists, except where noted.
+HINSTANCE RuntimeInstance();
+DWORD InterfaceThreadId();
+HWND CommandWindow();
+HANDLE ProgramThread();
+std::int32_t ScreenWidth();
+std::int32_t ScreenHeight();
+// Written once by the interface thread while the program thread waits for CMD_MAIN_WINDOW.
+HWND MainWindow();
+void SetMainWindow(HWND window);
+// Interface thread only: the next automatic control id, then counts up.
+std::int32_t TakeNextControlId();

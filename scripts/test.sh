@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs every test of Kelvaro: installs what is missing, then
+#   native  the portable code with GoogleTest under AddressSanitizer and UBSan
+#   fuzz    the libFuzzer targets for a bounded time
+#   win64   everything cross-built for x86_64 Windows, run under Wine (unit and end-to-end)
+#   win32   the i686 build, compiled and linked (this machine cannot run 32-bit code)
+# Usage: scripts/test.sh [stage ...]   (default: all stages)
+# KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout).
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash scripts/install-deps.sh || exit 1
+. scripts/wine-env.sh
+
+builds="${KELVARO_BUILD_ROOT:-$root/build}"
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(native fuzz win64 win32)
+jobs="$(nproc)"
+failed_stages=()
+passed_total=0
+failed_total=0
+
+count_ctest() {  # adds the counts of a ctest log to the totals
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$1" | tail -n 1)
+  if [ -n "$line" ]; then
+    local pct total failed
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    failed=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+    passed_total=$((passed_total + total - failed))
+    failed_total=$((failed_total + failed))
+  fi
+}
+
+configure_build() {  # <dir> <cmake args...>
+  local dir="$1"
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 &&
+    cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1
+  local rc=$?
+  if [ $rc -ne 0 ]; then
+    tail -n 60 "$dir.configure.log" "$dir.build.log" 2>/dev/null
+  fi
+  return $rc
+}
+
+run_native() {
+  echo "== native: GoogleTest with AddressSanitizer and UBSan"
+  configure_build "$builds/native" -DKELVARO_SANITIZE=ON || return 1
+  (cd "$builds/native" && ctest --output-on-failure -j "$jobs") | tee "$builds/native.ctest.log"
+  local rc=${PIPESTATUS[0]}
+  count_ctest "$builds/native.ctest.log"
+  return $rc
+}
+
+run_fuzz() {
+  echo "== fuzz: libFuzzer, bounded time"
+  configure_build "$builds/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKELVARO_FUZZ=ON -DKELVARO_TESTS=OFF || return 1
+  local rc=0 f
+  for f in "$builds"/fuzz/fuzz/*_fuzz; do
+    [ -x "$f" ] || continue
+    local corpus="$builds/fuzz/corpus-$(basename "$f")"
+    mkdir -p "$corpus"
+    if "$f" -max_total_time="${KELVARO_FUZZ_SECONDS:-20}" -print_final_stats=0 "$corpus" \
+      "$root/fuzz/seeds" >"$builds/fuzz/$(basename "$f").log" 2>&1; then
+      echo "fuzz: $(basename "$f") passed ($(grep -Eo '#[0-9]+' "$builds/fuzz/$(basename "$f").log" | tail -n 1 | tr -d '#') runs)"
+      passed_total=$((passed_total + 1))
+    else
+      echo "fuzz: $(basename "$f") FAILED"
+      tail -n 40 "$builds/fuzz/$(basename "$f").log"
+      failed_total=$((failed_total + 1))
+      rc=1
+    fi
+  done
+  return $rc
+}
+
+run_win64() {
+  echo "== win64: cross-built for x86_64, run under Wine"
+  configure_build "$builds/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" || return 1
+  kelvaro_wine_prefix "$builds/win64"
+  # The tests get a display of their own, never the user's screen.
+  local saved_display="${DISPLAY:-}"
+  unset DISPLAY
+  kelvaro_display_up || return 1
+  (cd "$builds/win64" && ctest --output-on-failure -j "$jobs") | tee "$builds/win64.ctest.log"
+  local rc=${PIPESTATUS[0]}
+  count_ctest "$builds/win64.ctest.log"
+  kelvaro_wine_down
+  kelvaro_display_down
+  [ -z "$saved_display" ] || export DISPLAY="$saved_display"
+  return $rc
+}
+
+run_win32() {
+  echo "== win32: cross-built for i686, compile and link only"
+  if configure_build "$builds/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"; then
+    echo "win32: build linked"
+    passed_total=$((passed_total + 1))
+  else
+    echo "win32: build FAILED"
+    failed_total=$((failed_total + 1))
+    return 1
+  fi
+}
+
+mkdir -p "$builds"
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    native|fuzz|win64|win32) "run_$stage" || failed_stages+=("$stage") ;;
+    *) echo "unknown stage: $stage" >&2; exit 2 ;;
+  esac
+done
+
+echo
+if [ ${#failed_stages[@]} -gt 0 ]; then
+  echo "failed stages: ${failed_stages[*]}"
+fi
+echo "${passed_total} passed, ${failed_total} failed"
+[ ${#failed_stages[@]} -eq 0 ] && [ "$failed_total" -eq 0 ]
