@@ -1,0 +1,20 @@
+// The maker's names and the application's fixed file names: the one place for the web site
+// the "WWW" button opens, the help file the "?" button opens, the copyright line and the
+// settings file that keeps the scale between runs.
+#pragma once
+
+// "WWW": a window whose title begins with the domain name counts as the web site being open.
+constexpr const char kMakerDomain[] = "kelvaro.example";
+constexpr const char kMakerWebAddress[] = "https://www.kelvaro.example/";
+constexpr const char kCopyrightLine[] = "\xA9 2026 Kelvaro-Projekt";
+
+// "?": the help viewer's title begins with the help project's title.
+constexpr const char kHelpFile[] = "Kelvaro.chm";
+constexpr const char kHelpTitlePrefix[] = "Kelvaro - Hilfe Datei";
+
+// The scale lives in the Windows directory's "talvisk.ini". The key names are swapped with
+// respect to what they hold: "Pixel" keeps the metres, "Meter" the pixels.
+constexpr const char kSettingsFile[] = "talvisk.ini";
+constexpr const char kSettingsSection[] = "Einstellung";
+constexpr const char kMetreKey[] = "Pixel";
+constexpr const char kPixelKey[] = "Meter";

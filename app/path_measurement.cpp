@@ -1,0 +1,82 @@
+// Measuring a traced path. A press anywhere starts (the path begins where it is released),
+// then the cursor is sampled every 50 ms and the straight segments between samples are
+// summed in pixels; each sample turns the whole path into kilometres with the scale the two
+// fields hold at that moment, so editing them mid-way rescales the whole path. A pixel field
+// whose integer part is 0 (empty, a word, 0.5) leaves the display alone while the path keeps
+// growing. The next press stops; it is not waited out.
+#include "app/path_measurement.h"
+
+#include "app/app_state.h"
+#include "app/distance.h"
+#include "app/pointer_polling.h"
+#include "app/procedures.h"
+#include "runtime/values/number_text.h"
+#include "runtime/window/controls.h"
+#include "runtime/window/event_state.h"
+
+namespace {
+
+void EndIfCloseRequested() {
+    // watchedMessage is written by the interface thread's window procedure.
+    if (WatchedMessage() == WM_CLOSE) {
+        EndMeasuring();
+    }
+}
+
+// Rewrites the distance display for the path so far, only when its text changes.
+void ShowPath(const MeasuringState& app, double pathLength) {
+    if (TextToValue(GetText(app.pixelField)).integer == 0) {
+        return;  // no usable scale: the display waits for a usable pixel field
+    }
+    const double metresPerScale = TextToValue(GetText(app.metreField)).real;
+    const double pixelsPerScale = TextToValue(GetText(app.pixelField)).real;
+    const RtString text = DistanceText(metresPerScale, pixelsPerScale, pathLength);
+    if (GetText(app.distanceDisplay) != text) {
+        SetWindowTextA(app.distanceDisplay, text.Data());
+    }
+}
+
+}  // namespace
+
+void RunPathMeasurement() {
+    MeasuringState& app = Measuring();
+    WaitOneTick();
+    int waitingForPress = 1;
+    SetFocusTo(app.window);
+    double pathLength = 0.0;
+    SetWindowTextA(app.distanceDisplay, "0,000 km");
+    SetWindowTextA(app.messageLine, "Meldung: Linksklick zum starten!");
+
+    while (waitingForPress == 1) {
+        EndIfCloseRequested();
+        if (LeftButtonDown()) {
+            waitingForPress = 0;
+        }
+        SleepExternal(4);
+    }
+
+    waitingForPress = 1;
+    SetWindowTextA(app.messageLine, "Meldung: Linksklick zum beenden!");
+    for (;;) {
+        if (!LeftButtonDown()) {
+            break;
+        }
+        EndIfCloseRequested();
+        SleepExternal(4);
+    }
+
+    ScreenPoint current = ReadCursor();
+    for (;;) {
+        if (LeftButtonDown()) {
+            break;
+        }
+        EndIfCloseRequested();
+        const ScreenPoint previous = current;
+        SleepExternal(50);
+        current = ReadCursor();
+        pathLength += SegmentLength(previous, current);
+        ShowPath(app, pathLength);
+    }
+
+    SetWindowTextA(app.messageLine, "Meldung: Messung beendet!");
+}

@@ -1,0 +1,10 @@
+// The executable's entry point: hands the process to the runtime, which runs the measuring
+// application's main routine on the program thread and returns the exit code.
+#include <windows.h>
+
+#include "app/measuring_main.h"
+#include "runtime/core/runtime.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    return RuntimeMain(instance, MeasuringMain);
+}
