@@ -3,14 +3,21 @@
 // content can go to any Win32 "A" function. Copies are deep. Counted operations (copy,
 // Append, Concat, Repeat, Trim) work on all length bytes; C-text operations (construction
 // from C text, comparison) stop at the first NUL.
+//
+// A text holds at most RtString::kMaxLength bytes. An operation whose result would be longer,
+// and an allocation that fails, end the process (std::abort): there is no partial text.
 #pragma once
 #include <cstdint>
 
 class RtString {
-public:
+  public:
+    static constexpr std::uint32_t kMaxLength = 0x7FFFFFFF;
+
     RtString();
     RtString(const char* text);  // NOLINT: C text converts implicitly; null gives the empty text
-    RtString(const char* source, std::int32_t offset, std::uint32_t count);  // raw bytes
+    // Copies count bytes from source + offset and adds the NUL. A null source or a negative
+    // offset gives the empty text.
+    RtString(const char* source, std::int32_t offset, std::uint32_t count);
     RtString(const RtString& other);
     RtString& operator=(const RtString& other);
     RtString& operator=(const char* text);
@@ -21,7 +28,15 @@ public:
     const char* Data() const { return data_; }  // never null; NUL-terminated
     std::uint32_t Size() const { return length_; }
 
-private:
+  private:
+    struct Uninitialised {};
+    // A text of length bytes whose content the caller fills in through data_.
+    RtString(std::uint64_t length, Uninitialised);
+    void Replace(const char* source, std::uint64_t count);
+
+    friend RtString Concat(const RtString& a, const RtString& b);
+    friend RtString Repeat(const RtString& text, std::int32_t count);
+
     std::uint32_t length_;
     char* data_;
 };
