@@ -1,0 +1,42 @@
+// The yardstick for Kelvaro's start-up time and memory: the smallest Win32 program that opens
+// one window of Kelvaro's size, centred and topmost, and runs a message loop until the window
+// is closed. scripts/bench-app.sh starts both programs the same way and compares them.
+#include <windows.h>
+
+namespace {
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = "MINIMAL";
+    if (!RegisterClassA(&windowClass))
+        return 1;
+    int width = 320, height = 200;
+    int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+    int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "MINIMAL", "Minimal",
+                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
+                                  width, height, nullptr, nullptr, instance, nullptr);
+    if (!window)
+        return 1;
+    ShowWindow(window, SW_SHOWNORMAL);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}

@@ -1,0 +1,299 @@
+// kelvaro_probe: reads the windows of the desktop it runs on the way a person's inspection
+// tools would, and prints what it finds as one JSON object. The end-to-end tests start it
+// inside Kelvaro's Wine virtual desktop, so it sees the same windows as the program (a plain
+// `wine kelvaro_probe.exe` lands on another desktop and sees none of them).
+//
+//   kelvaro_probe [--out FILE] REQUEST...
+//   kelvaro_probe --serve DIR
+//     top                  every top-level window: handle, title, class, rect, styles, pid
+//     children:HWND        the children of a window (rects in that window's client coordinates)
+//     focus:HWND           the window that has the keyboard focus in HWND's thread
+//     point:X,Y            the window under a screen point
+//     pixels:X,Y[;X,Y...]  screen pixel colours as "#rrggbb"
+//     window:HWND          one window's record
+//
+// Each request's answer is stored under the request text. Texts are the ANSI bytes the window
+// holds, each byte written as one \u00XX character, so the reader can decode them with the
+// code page it expects (Windows-1252 here). With --out the JSON goes into FILE (written
+// whole, then renamed into place), because a program started inside a virtual desktop may
+// have no stdout that reaches the caller.
+//
+// --serve keeps one probe running, so a test does not pay a process start per question: it
+// watches DIR for "<name>.req" files (one request per line), answers each into "<name>.json"
+// and deletes the request; it ends when a file "stop" appears in DIR.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Quote(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Number(long long value) {
+    return std::to_string(value);
+}
+
+std::string Handle(HWND window) {
+    return Number(static_cast<long long>(reinterpret_cast<UINT_PTR>(window)));
+}
+
+std::string Rect(const RECT& r) {
+    return "[" + Number(r.left) + "," + Number(r.top) + "," + Number(r.right) + "," +
+           Number(r.bottom) + "]";
+}
+
+std::string TextOf(HWND window) {
+    // WM_GETTEXT works across processes for every window class, unlike GetWindowTextA,
+    // which answers only the caption for windows of other processes.
+    char buffer[1024] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                             SMTO_ABORTIFHUNG, 2000, &copied)) {
+        GetWindowTextA(window, buffer, sizeof buffer);
+    }
+    buffer[sizeof buffer - 1] = '\0';
+    return buffer;
+}
+
+std::string ClassOf(HWND window) {
+    char buffer[256] = {};
+    GetClassNameA(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string FontOf(HWND window) {
+    DWORD_PTR font = 0;
+    if (!SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 2000, &font) || !font)
+        return "null";
+    LOGFONTA lf = {};
+    if (!GetObjectA(reinterpret_cast<HFONT>(font), sizeof lf, &lf))
+        return "{\"handle\":" + Number(static_cast<long long>(font)) + "}";
+    return "{\"handle\":" + Number(static_cast<long long>(font)) +
+           ",\"face\":" + Quote(lf.lfFaceName) + ",\"height\":" + Number(lf.lfHeight) +
+           ",\"weight\":" + Number(lf.lfWeight) + "}";
+}
+
+// The fields every window record carries.
+std::string WindowRecord(HWND window, HWND clientOf) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    if (clientOf) {
+        MapWindowPoints(HWND_DESKTOP, clientOf, reinterpret_cast<POINT*>(&r), 2);
+    }
+    DWORD pid = 0;
+    DWORD tid = GetWindowThreadProcessId(window, &pid);
+    LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    RECT client = {};
+    GetClientRect(window, &client);
+    POINT origin = {0, 0};  // the client area's top-left corner on the screen
+    ClientToScreen(window, &origin);
+    std::string s = "{\"hwnd\":" + Handle(window) + ",\"class\":" + Quote(ClassOf(window)) +
+                    ",\"text\":" + Quote(TextOf(window)) + ",\"rect\":" + Rect(r) +
+                    ",\"client\":" + Rect(client) + ",\"origin\":[" + Number(origin.x) + "," +
+                    Number(origin.y) + "]" +
+                    ",\"style\":" + Number(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE))) +
+                    ",\"exstyle\":" + Number(static_cast<DWORD>(exStyle)) +
+                    ",\"topmost\":" + ((exStyle & WS_EX_TOPMOST) ? "true" : "false") +
+                    ",\"visible\":" + (IsWindowVisible(window) ? "true" : "false") +
+                    ",\"id\":" + Number(GetDlgCtrlID(window)) + ",\"pid\":" + Number(pid) +
+                    ",\"tid\":" + Number(tid) +
+                    ",\"parent\":" + Handle(GetAncestor(window, GA_PARENT));
+    if (clientOf)
+        s += ",\"font\":" + FontOf(window);
+    return s + "}";
+}
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+struct ChildList {
+    HWND parent;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM data) {
+    auto* list = reinterpret_cast<ChildList*>(data);
+    if (GetParent(window) == list->parent)  // direct children only, in z (creation) order
+        list->windows.push_back(window);
+    return TRUE;
+}
+
+HWND ParseHandle(const std::string& text) {
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text.c_str(), nullptr, 0)));
+}
+
+std::string Answer(const std::string& request) {
+    std::string name = request.substr(0, request.find(':'));
+    std::string arg =
+        request.find(':') == std::string::npos ? "" : request.substr(request.find(':') + 1);
+    if (name == "top") {
+        std::vector<HWND> windows;
+        EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&windows));
+        std::string s = "[";
+        for (size_t i = 0; i < windows.size(); ++i)
+            s += (i ? "," : "") + WindowRecord(windows[i], nullptr);
+        return s + "]";
+    }
+    if (name == "window") {
+        HWND window = ParseHandle(arg);
+        return IsWindow(window) ? WindowRecord(window, nullptr) : "null";
+    }
+    if (name == "children") {
+        ChildList list{ParseHandle(arg), {}};
+        if (!IsWindow(list.parent))
+            return "null";
+        EnumChildWindows(list.parent, CollectChild, reinterpret_cast<LPARAM>(&list));
+        std::string s = "[";
+        for (size_t i = 0; i < list.windows.size(); ++i)
+            s += (i ? "," : "") + WindowRecord(list.windows[i], list.parent);
+        return s + "]";
+    }
+    if (name == "focus") {
+        HWND window = ParseHandle(arg);
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        if (!IsWindow(window) ||
+            !GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
+            return "null";
+        return "{\"focus\":" + Handle(info.hwndFocus) + ",\"active\":" + Handle(info.hwndActive) +
+               ",\"capture\":" + Handle(info.hwndCapture) + "}";
+    }
+    if (name == "point") {
+        POINT p = {};
+        if (std::sscanf(arg.c_str(), "%ld,%ld", &p.x, &p.y) != 2)
+            return "null";
+        HWND window = WindowFromPoint(p);
+        return window ? WindowRecord(window, nullptr) : "null";
+    }
+    if (name == "pixels") {
+        HDC screen = GetDC(nullptr);
+        std::string s = "[";
+        size_t start = 0;
+        bool first = true;
+        while (start <= arg.size()) {
+            size_t end = arg.find(';', start);
+            if (end == std::string::npos)
+                end = arg.size();
+            long x = 0, y = 0;
+            if (std::sscanf(arg.substr(start, end - start).c_str(), "%ld,%ld", &x, &y) == 2) {
+                COLORREF c = GetPixel(screen, x, y);
+                char buffer[16];
+                if (c == CLR_INVALID)
+                    std::snprintf(buffer, sizeof buffer, "null");
+                else
+                    std::snprintf(buffer, sizeof buffer, "\"#%02x%02x%02x\"", GetRValue(c),
+                                  GetGValue(c), GetBValue(c));
+                s += (first ? "" : ",") + std::string(buffer);
+                first = false;
+            }
+            start = end + 1;
+        }
+        ReleaseDC(nullptr, screen);
+        return s + "]";
+    }
+    return "{\"error\":" + Quote("unknown request " + request) + "}";
+}
+
+std::string AnswerAll(const std::vector<std::string>& requests) {
+    std::string json = "{";
+    for (size_t i = 0; i < requests.size(); ++i)
+        json += (i ? "," : "") + Quote(requests[i]) + ":" + Answer(requests[i]);
+    return json + "}\n";
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+    std::string partial = path + ".part";
+    FILE* f = std::fopen(partial.c_str(), "wb");
+    if (!f)
+        return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    written = (std::fclose(f) == 0) && written;
+    return written && MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return lines;
+    std::string current;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        if (c == '\n' || c == '\r') {
+            if (!current.empty())
+                lines.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(c);
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    std::fclose(f);
+    return lines;
+}
+
+int Serve(const std::string& dir) {
+    for (;;) {
+        if (GetFileAttributesA((dir + "\\stop").c_str()) != INVALID_FILE_ATTRIBUTES)
+            return 0;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((dir + "\\*.req").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            std::vector<std::string> names;
+            do {
+                names.push_back(found.cFileName);
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+            for (const std::string& name : names) {
+                std::string request = dir + "\\" + name;
+                std::string base = request.substr(0, request.size() - 4);
+                WriteWhole(base + ".json", AnswerAll(ReadLines(request)));
+                DeleteFileA(request.c_str());
+            }
+        }
+        Sleep(5);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--serve")
+        return Serve(argv[2]);
+    std::string out;
+    std::vector<std::string> requests;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else
+            requests.push_back(a);
+    }
+    std::string json = AnswerAll(requests);
+    if (out.empty()) {
+        std::fputs(json.c_str(), stdout);
+        return 0;
+    }
+    return WriteWhole(out, json) ? 0 : 2;
+}
