@@ -23,7 +23,7 @@ struct CreateWindowCommand {
     const char* text;
     std::int32_t x, y, width, height;
     HWND parent;
-    std::int32_t id;  // used when explicitId is 1
+    std::int32_t id;   // used when explicitId is 1
     HINSTANCE module;  // used when explicitId is 1
     HWND window;       // out
 };
@@ -48,6 +48,6 @@ void SendCommand(CommandId id, LPARAM record);
 LRESULT CALLBACK CommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Interface thread: calls `function` with the first `count` words of `args` as its arguments
-// (stdcall on i686) and returns its result. A count outside 0..kMaxCallArguments calls
-// nothing and returns -1.
+// (stdcall on i686) and returns its result. A count outside 0..kMaxCallArguments, a null
+// function or null words call nothing and return -1.
 RtWord CallWithWords(RtWord function, std::int32_t count, const RtWord* args);

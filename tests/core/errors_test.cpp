@@ -1,0 +1,191 @@
+// Error reports as the user meets them: real message boxes of a running process, answered by
+// pressing their buttons.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/core/command_channel.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/runtime.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+const char kBoxText[] =
+    "Zeilennummer nicht verf\xFC"
+    "gbar.";
+
+// Argument "kind|level|code|detail": sets the level, makes one report and tells whether it
+// returned. kind is "warning" or "error"; "owned-warning" first creates the main window.
+KELVARO_SCENARIO(report) {
+    std::string arg = ScenarioArgument();
+    std::string parts[4];
+    for (int i = 0; i < 3; ++i) {
+        size_t bar = arg.find('|');
+        parts[i] = arg.substr(0, bar);
+        arg = bar == std::string::npos ? std::string() : arg.substr(bar + 1);
+    }
+    parts[3] = arg;
+    const std::string& kind = parts[0];
+    if (kind == "owned-warning") {
+        SendCommand(CMD_MAIN_WINDOW,
+                    reinterpret_cast<LPARAM>(new MainWindowCommand{10, 10, 200, 100}));
+        Report("main_window", reinterpret_cast<RtWord>(MainWindow()));
+    }
+    SetErrorLevel(std::atoi(parts[1].c_str()));
+    std::int32_t code = std::atoi(parts[2].c_str());
+    RtString detail = parts[3].c_str();
+    Report("reporting", 1);
+    if (kind == "error") {
+        ReportError(code, detail);
+    } else {
+        ReportWarning(code, detail);
+    }
+    Report("returned", ErrorLevel());  // the level is unchanged by a report
+}
+
+bool HasButton(HWND box, int id) {
+    HWND button = GetDlgItem(box, id);
+    return button && IsWindowVisible(button);
+}
+
+// A box the process is expected to show, and the button the user presses.
+struct Box {
+    const char* title;
+    bool cancel;  // has a Cancel button besides OK
+    int press;
+};
+
+struct ReportCase {
+    const char* name;
+    const char* argument;
+    Box first;     // title null: nothing is shown
+    Box second;    // title null: no second box
+    bool returns;  // the report returns and the program goes on
+};
+
+const Box kNone{nullptr, false, 0};
+const Box kAborted{"Programm abgebrochen!", false, IDOK};
+
+const ReportCase kCases[] = {
+    {"warning_ok",
+     "warning|1|303|C:\\a.ini",
+     {"Fehler beim Schreiben: C:\\a.ini", true, IDOK},
+     kNone,
+     true},
+    {"warning_cancel",
+     "warning|1|303|C:\\a.ini",
+     {"Fehler beim Schreiben: C:\\a.ini", true, IDCANCEL},
+     kAborted,
+     false},
+    {"warning_other_level",
+     "warning|5|228|logo",
+     {"Bitmap nicht ladbar: logo", true, IDOK},
+     kNone,
+     true},
+    {"warning_unknown_code",
+     "warning|1|999|nur das Detail",
+     {"nur das Detail", true, IDOK},
+     kNone,
+     true},
+    {"warning_level_2",
+     "warning|2|223|",
+     {"Negative Fenstergr\xF6\xDF"
+      "e!",
+      false, IDOK},
+     kNone,
+     false},
+    {"warning_level_0", "warning|0|303|C:\\a.ini", kNone, kNone, true},
+    {"warning_level_minus_1", "warning|-1|303|C:\\a.ini", kNone, kNone, true},
+    {"warning_level_minus_5", "warning|-5|303|C:\\a.ini", kNone, kNone, true},
+    {"error_level_1",
+     "error|1|248|GetFoo",
+     {"Funktion in DLL nicht vohanden: GetFoo", false, IDOK},
+     kNone,
+     false},
+    {"error_level_0",
+     "error|0|247|foo.dll",
+     {"Fehler beim Laden der DLL: foo.dll", false, IDOK},
+     kNone,
+     false},
+    {"error_level_2",
+     "error|2|237|",
+     {"Der Befehl setzt ein Fenster vorraus!", false, IDOK},
+     kNone,
+     false},
+    {"error_level_minus_2",
+     "error|-2|247|foo.dll",
+     {"Fehler beim Laden der DLL: foo.dll", false, IDOK},
+     kNone,
+     false},
+    {"error_level_minus_1", "error|-1|247|foo.dll", kNone, kNone, true},
+};
+
+class ReportTest : public testing::TestWithParam<ReportCase> {};
+
+// Finds the box, checks its text, buttons and owner, and presses the button.
+void Answer(const ScenarioProcess& p, const Box& box, HWND owner) {
+    HWND window = WaitForWindow(p.ProcessId(), "#32770", box.title, 5000);
+    ASSERT_NE(window, nullptr) << "no box titled " << box.title;
+    EXPECT_EQ(DialogText(window), kBoxText);
+    EXPECT_TRUE(HasButton(window, IDOK));
+    EXPECT_EQ(HasButton(window, IDCANCEL), box.cancel);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), owner);
+    EXPECT_TRUE(PressDialogButton(window, box.press));
+}
+
+TEST_P(ReportTest, ShowsWhatTheLevelAsksForAndEndsOrGoesOn) {
+    const ReportCase& c = GetParam();
+    ScenarioProcess p("report", c.argument);
+    ASSERT_TRUE(p.Started());
+    ASSERT_TRUE(p.WaitForResult("reporting", 5000));
+    if (c.first.title) {
+        Answer(p, c.first, nullptr);
+        if (HasFatalFailure())
+            return;
+    }
+    if (c.second.title) {
+        Answer(p, c.second, nullptr);
+        if (HasFatalFailure())
+            return;
+    }
+    DWORD code = 99;
+    ASSERT_TRUE(p.WaitExit(5000, &code));
+    EXPECT_EQ(code, 0u);
+    if (c.returns) {
+        // Nothing else was shown on the way: a box would have kept the report from returning.
+        std::string level = c.argument;
+        level = level.substr(level.find('|') + 1);
+        level = level.substr(0, level.find('|'));
+        EXPECT_EQ(p.Result("returned"), level);
+    } else {
+        EXPECT_EQ(p.Result("returned"), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ReportTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ReportCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Report, TheMainWindowOwnsTheBox) {
+    ScenarioProcess p("report", "owned-warning|1|303|x");
+    ASSERT_TRUE(p.Started());
+    ASSERT_TRUE(p.WaitForResult("reporting", 5000));
+    HWND main = reinterpret_cast<HWND>(std::strtoll(p.Result("main_window").c_str(), nullptr, 10));
+    ASSERT_NE(main, nullptr);
+    Answer(p, {"Fehler beim Schreiben: x", true, IDOK}, main);
+    DWORD code = 99;
+    ASSERT_TRUE(p.WaitExit(5000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(p.Result("returned"), "1");
+}
+
+TEST(ErrorText, CodesOutsideTheTableHaveTheEmptyText) {
+    for (std::int32_t code : {0, -1, 222, 224, 304, INT32_MIN, INT32_MAX}) {
+        EXPECT_STREQ(ErrorText(code), "") << code;
+    }
+}
+
+}  // namespace
