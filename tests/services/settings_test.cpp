@@ -1,0 +1,184 @@
+// The settings store against real INI files in the Wine prefix, in scenario processes (its
+// write failures report through the runtime's message boxes).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/core/errors.h"
+#include "runtime/services/settings.h"
+#include "tests/services/service_files.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+const char kSection[] = "Einstellung";
+
+// 300 characters that differ along the way, so a wrong cut shows.
+std::string LongValue() {
+    std::string value;
+    for (int i = 0; i < 300; ++i) value += static_cast<char>('a' + i % 26);
+    return value;
+}
+
+std::string Read(const std::string& file, const char* key) {
+    return ReadSetting(file.c_str(), kSection, key).Data();
+}
+
+}  // namespace
+
+// Argument: a folder. Reads of missing files, a value too long for the buffer, an empty value.
+KELVARO_SCENARIO(settings_values) {
+    std::string folder = ScenarioArgument();
+    Report("missing", "[" + Read(folder + "\\missing.ini", "Pixel") + "]");
+    Report("missing_bare",
+           "[" + Read("kelvaro-none-" + std::to_string(GetCurrentProcessId()) + ".ini", "Pixel") +
+               "]");
+
+    std::string longFile = folder + "\\long.ini";
+    WriteSetting(longFile.c_str(), kSection, "Pixel", LongValue().c_str());
+    Report("long", Read(longFile, "Pixel"));
+
+    std::string emptyFile = folder + "\\empty.ini";
+    WriteSetting(emptyFile.c_str(), kSection, "Meter", "");
+    Report("empty", "[" + Read(emptyFile, "Meter") + "]");
+    Report("done", 1);
+}
+
+// Argument: a file text the write cannot succeed with.
+KELVARO_SCENARIO(settings_write_fails) {
+    WriteSetting(ScenarioArgument().c_str(), kSection, "Pixel", "1000");
+    Report("returned", 1);
+}
+
+// Argument: a bare file name. Reads it, writes one key, reads both keys back.
+KELVARO_SCENARIO(settings_bare_name) {
+    std::string name = ScenarioArgument();
+    Report("before", Read(name, "Pixel"));
+    WriteSetting(name.c_str(), kSection, "Pixel", "neu");
+    Report("pixel", Read(name, "Pixel"));
+    Report("meter", Read(name, "Meter"));
+}
+
+// Argument: a bare file name. One read.
+KELVARO_SCENARIO(settings_read_pixel) {
+    Report("pixel", Read(ScenarioArgument(), "Pixel"));
+}
+
+TEST(Settings, MissingLongAndEmptyValuesWithoutWarnings) {
+    std::string folder = MakeTestDirectory("kvset");
+    ScenarioProcess p("settings_values", folder);
+    ASSERT_TRUE(p.Started());
+    DWORD code = 99;
+    // A warning box would hold the scenario: it must run through on its own.
+    ASSERT_TRUE(p.WaitExit(10000, &code));
+    EXPECT_EQ(code, 0u);
+    ASSERT_EQ(p.Result("done"), "1");
+    EXPECT_EQ(p.Result("missing"), "[]");
+    EXPECT_EQ(p.Result("missing_bare"), "[]");
+    EXPECT_EQ(p.Result("long"), LongValue().substr(0, 255));
+    EXPECT_EQ(p.Result("empty"), "[]");
+
+    // A file text with a folder is used as given; the empty value is stored as a key.
+    std::string longFile = folder + "\\long.ini";
+    std::string emptyFile = folder + "\\empty.ini";
+    EXPECT_EQ(IniValue(longFile, kSection, "Pixel").size(), 300u);
+    EXPECT_EQ(IniValue(emptyFile, kSection, "Meter"), "");
+    EXPECT_FALSE(FileExists(RoamingAppDataDirectory() + "\\Kelvaro\\long.ini"));
+
+    DeleteFileA(longFile.c_str());
+    DeleteFileA(emptyFile.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+TEST(Settings, FailedWriteWarnsWithTheFileTextAndGoesOnAfterOk) {
+    std::string folder = MakeTestDirectory("kvwrite");
+    // A folder that does not exist, and a file text that names a folder.
+    for (const std::string& file : {folder + "\\no-such-folder\\talvisk.ini", folder}) {
+        SCOPED_TRACE(file);
+        ScenarioProcess p("settings_write_fails", file);
+        ASSERT_TRUE(p.Started());
+        std::string title = "Fehler beim Schreiben: " + file;
+        HWND box = WaitForWindow(p.ProcessId(), "#32770", title.c_str(), 5000);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(p.Result("returned"), "");  // held by the box
+        ASSERT_TRUE(PressDialogButton(box, IDOK));
+        EXPECT_TRUE(p.WaitForResult("returned", 5000));
+        DWORD code = 99;
+        ASSERT_TRUE(p.WaitExit(5000, &code));
+        EXPECT_EQ(code, 0u);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+TEST(Settings, CancelInTheWriteWarningEndsTheProgram) {
+    std::string file = "C:\\kelvaro-no-such-folder\\talvisk.ini";
+    ScenarioProcess p("settings_write_fails", file);
+    ASSERT_TRUE(p.Started());
+    std::string title = "Fehler beim Schreiben: " + file;
+    HWND box = WaitForWindow(p.ProcessId(), "#32770", title.c_str(), 5000);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PressDialogButton(box, IDCANCEL));
+    HWND end = WaitForWindow(p.ProcessId(), "#32770", "Programm abgebrochen!", 5000);
+    ASSERT_NE(end, nullptr);
+    ASSERT_TRUE(PressDialogButton(end, IDOK));
+    DWORD code = 99;
+    ASSERT_TRUE(p.WaitExit(5000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(p.Result("returned"), "");
+}
+
+TEST(Settings, BareNameLivesInApplicationDataAndFallsBackToTheWindowsDirectory) {
+    std::string name = "kelvaro-test-" + std::to_string(GetCurrentProcessId()) + ".ini";
+    std::string folder = RoamingAppDataDirectory() + "\\Kelvaro";
+    std::string appFile = folder + "\\" + name;
+    std::string oldFile = WindowsDirectory() + "\\" + name;
+    ASSERT_FALSE(FileExists(appFile));
+    RemoveDirectoryA(folder.c_str());  // only when empty: nobody's settings go
+    bool folderWasThere = DirectoryExists(folder);
+
+    // Settings saved in the Windows directory before.
+    ASSERT_TRUE(WritePrivateProfileStringA(kSection, "Pixel", "alt-pixel", oldFile.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA(kSection, "Meter", "alt-meter", oldFile.c_str()));
+    {
+        ScenarioProcess p("settings_bare_name", name);
+        ASSERT_TRUE(p.Started());
+        DWORD code = 99;
+        ASSERT_TRUE(p.WaitExit(10000, &code));  // no warning box
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(p.Result("before"), "alt-pixel");
+        EXPECT_EQ(p.Result("pixel"), "neu");
+        EXPECT_EQ(p.Result("meter"), "alt-meter");  // the key not written yet is kept
+    }
+    if (folderWasThere)
+        std::printf("note: %s existed before the test\n", folder.c_str());
+    EXPECT_TRUE(DirectoryExists(folder));
+    EXPECT_EQ(IniValue(appFile, kSection, "Pixel"), "neu");
+    EXPECT_EQ(IniValue(oldFile, kSection, "Pixel"), "alt-pixel");  // the old file untouched
+
+    // Once the application-data file exists, it wins over the Windows directory.
+    ASSERT_TRUE(WritePrivateProfileStringA(kSection, "Pixel", "anders", oldFile.c_str()));
+    {
+        ScenarioProcess p("settings_read_pixel", name);
+        ASSERT_TRUE(p.Started());
+        ASSERT_TRUE(p.WaitExit(10000, nullptr));
+        EXPECT_EQ(p.Result("pixel"), "neu");
+    }
+    // Without the old file, a bare name is still written.
+    DeleteFileA(oldFile.c_str());
+    DeleteFileA(appFile.c_str());
+    {
+        ScenarioProcess p("settings_bare_name", name);
+        ASSERT_TRUE(p.Started());
+        ASSERT_TRUE(p.WaitExit(10000, nullptr));
+        EXPECT_EQ(p.Result("before"), "");
+        EXPECT_EQ(p.Result("pixel"), "neu");
+        EXPECT_EQ(p.Result("meter"), "");
+    }
+    EXPECT_EQ(IniValue(appFile, kSection, "Pixel"), "neu");
+    EXPECT_FALSE(FileExists(oldFile));
+
+    DeleteFileA(appFile.c_str());
+    DeleteFileA(oldFile.c_str());
+    if (!folderWasThere)
+        RemoveDirectoryA(folder.c_str());
+}
