@@ -149,6 +149,10 @@ void ExecuteCreateWindow(CreateWindowCommand* record) {
 }
 
 RtString GetText(HWND window) {
+    // No window, no text. (Wine answers GetWindowTextA for a handle that is no window with two
+    // bytes of whatever its buffer held.)
+    if (!IsWindow(window))
+        return RtString();
     std::size_t n = static_cast<std::size_t>(GetWindowTextLengthA(window));
     if (n == 0)
         n = kEmptyTextGuess;
