@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "runtime/core/command_channel.h"
@@ -122,6 +123,10 @@ const ReportCase kCases[] = {
     {"error_level_minus_1", "error|-1|247|foo.dll", kNone, kNone, true},
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReportTest : public testing::TestWithParam<ReportCase> {};
 
 // Finds the box, checks its text, buttons and owner, and presses the button.
@@ -176,6 +181,24 @@ TEST(Report, TheMainWindowOwnsTheBox) {
     HWND main = reinterpret_cast<HWND>(std::strtoll(p.Result("main_window").c_str(), nullptr, 10));
     ASSERT_NE(main, nullptr);
     Answer(p, {"Fehler beim Schreiben: x", true, IDOK}, main);
+    DWORD code = 99;
+    ASSERT_TRUE(p.WaitExit(5000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(p.Result("returned"), "1");
+}
+
+TEST(Report, ALongDetailMakesTheWholeTitle) {
+    const std::string detail(3000, 'x');
+    ScenarioProcess p("report", "warning|1|303|" + detail);
+    ASSERT_TRUE(p.Started());
+    ASSERT_TRUE(p.WaitForResult("reporting", 5000));
+    HWND box = WaitForWindow(p.ProcessId(), "#32770", nullptr, 5000);
+    ASSERT_NE(box, nullptr);
+    const std::string title = "Fehler beim Schreiben: " + detail;
+    std::string shown(title.size() + 16, '\0');
+    shown.resize(GetWindowTextA(box, &shown[0], static_cast<int>(shown.size())));
+    EXPECT_EQ(shown, title);
+    EXPECT_TRUE(PressDialogButton(box, IDOK));
     DWORD code = 99;
     ASSERT_TRUE(p.WaitExit(5000, &code));
     EXPECT_EQ(code, 0u);
