@@ -65,7 +65,7 @@ KELVARO_SCENARIO(search_own_window) {
     std::int32_t window =
         CallExternal("USER32", "CreateWindowExA", 12,
                      {0, reinterpret_cast<RtWord>("STATIC"), reinterpret_cast<RtWord>(title),
-                      WS_POPUP, 0, 0, 20, 20, 0, 0, 0, 0});
+                      static_cast<RtWord>(WS_POPUP), 0, 0, 20, 20, 0, 0, 0, 0});
     Report("created", window != 0);
     HWND found = FindWindowByTitle(kHelpTitle.c_str());
     Report("found", found != nullptr &&
