@@ -53,7 +53,7 @@ std::int32_t CallExternal(RtString library, RtString function, std::int32_t coun
         words[given++] = arg;
     }
 
-    // An empty name (a text ending in a separator) is no module; asking for "" is not asked.
+    // A text ending in a separator names no module: there is nothing to look up.
     const char* moduleName = ModuleName(library);
     HMODULE module = *moduleName ? GetModuleHandleA(moduleName) : nullptr;
     bool loadedHere = false;
