@@ -105,6 +105,15 @@ class PathMeasurementTest(MeasuringSession):
                 self.stop_measuring(x, y + 200)
                 self.assertEqual(self.s.control_text(self.display), "1,000 km")
 
+    def test_closing_the_window_while_sampling_ends_the_program(self):
+        origin = self.s.window()["origin"]
+        x, y = origin[0] + 170, origin[1] + 30
+        self.start_measuring(x, y)
+        self.s.move(x, y + 100)
+        # Alt+F4 closes without a press, which would stop the measurement first.
+        self.s.key("alt+F4")
+        self.assertEqual(self.s.wait_exit(timeout=10), 0)
+
     def tab_to(self, field):
         if self.s.focus() == field["hwnd"]:
             return True
