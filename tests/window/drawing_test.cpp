@@ -74,6 +74,10 @@ KELVARO_SCENARIO(clear_covered) {
     PlaceMainWindow(60, 60, 300, 220);
     HWND main = MainWindow();
     HWND child = CreateStatic(main, "", 150, 100, 80, 40);
+    const std::vector<POINT> childPoints = {{160, 110}, {225, 135}};
+    // The child's own first painting is over before the window is cleared.
+    Report("child_painted",
+           WaitForColour(WindowDC(), childPoints, GetSysColor(COLOR_BTNFACE)) ? 1 : 0);
 
     ClearWindow(kFirstColour);
     HGDIOBJ firstBrush = GetCurrentObject(WindowDC(), OBJ_BRUSH);
@@ -93,7 +97,7 @@ KELVARO_SCENARIO(clear_covered) {
     Report("window_cleared", WaitForColour(WindowDC(), ClientPoints(), kClearColour) ? 1 : 0);
     // The child paints itself again over the new background.
     Report("child_repainted",
-           WaitForColour(WindowDC(), {{160, 110}, {225, 135}}, GetSysColor(COLOR_BTNFACE)) ? 1 : 0);
+           WaitForColour(WindowDC(), childPoints, GetSysColor(COLOR_BTNFACE)) ? 1 : 0);
     Report("child_exists", IsWindow(child) ? 1 : 0);
 
     // What a covering window leaves on the screen: black in the window, nothing in the bitmap.
@@ -114,6 +118,7 @@ KELVARO_SCENARIO(clear_covered) {
 TEST(Drawing, ClearWindowFillsWindowAndBackingBitmapAndSurvivesACover) {
     ScenarioProcess p("clear_covered");
     ASSERT_TRUE(WaitForResult(p, "ready"));
+    ASSERT_EQ(p.Result("child_painted"), "1");
     EXPECT_EQ(p.Result("first_brush_deleted"), "1");
     EXPECT_EQ(p.Result("second_brush_selected"), "1");
     EXPECT_EQ(p.Result("memory_brush_valid"), "1");
