@@ -1,0 +1,323 @@
+// The main window as a person meets it: closing it ends the program whatever the program
+// thread is doing, covering and uncovering it restores what was drawn, dialog mode moves the
+// focus with Tab and turns Esc into a watched WM_COMMAND, and moving it freezes the program
+// thread. Each case runs the whole runtime in a scenario process; the test acts on the window
+// from outside, as another program or the user would.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/runtime.h"
+#include "runtime/window/controls.h"
+#include "runtime/window/event_state.h"
+#include "runtime/window/main_window.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+constexpr UINT kStep = WM_APP + 6;    // watched: the test tells the scenario to go on
+constexpr UINT kFinish = WM_APP + 7;  // watched: the test ends the scenario
+
+RtWord Number(const std::string& text) {
+    return text.empty() ? 0 : static_cast<RtWord>(std::stoll(text));
+}
+HWND HandleResult(const ScenarioProcess& p, const char* key) {
+    return reinterpret_cast<HWND>(Number(p.Result(key)));
+}
+void ReportHandle(const char* key, HWND window) {
+    Report(key, static_cast<long long>(reinterpret_cast<RtWord>(window)));
+}
+
+std::uint32_t WaitForWatched() {
+    for (;;) {
+        WaitForEvent();
+        if (WatchedMessage() != 0)
+            return WatchedMessage();
+    }
+}
+
+// Posts `message` until the scenario reports `key` (a pulse counts only while it waits).
+bool PostUntil(const ScenarioProcess& p, HWND window, UINT message, const std::string& key) {
+    for (int i = 0; i < 25; ++i) {
+        PostMessageA(window, message, 0, 0);
+        if (p.WaitForResult(key, 200))
+            return true;
+    }
+    return false;
+}
+
+bool EndsWithZero(ScenarioProcess& p, DWORD ms) {
+    DWORD code = 99;
+    return p.WaitExit(ms, &code) && code == 0;
+}
+
+// Posts `message` until the scenario has ended; true when it ended with exit code 0.
+bool FinishWith(ScenarioProcess& p, HWND window, UINT message) {
+    for (int i = 0; i < 25; ++i) {
+        PostMessageA(window, message, 0, 0);
+        DWORD code = 99;
+        if (p.WaitExit(200, &code))
+            return code == 0;
+    }
+    return false;
+}
+
+// Lets the test's own windows be painted while it waits.
+void Pump(DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(10);
+    } while (GetTickCount() - start < ms);
+}
+
+// --- closing ---------------------------------------------------------------------------------
+
+KELVARO_SCENARIO(CloseWhileWaiting) {
+    PlaceMainWindow(50, 50, 240, 140);
+    ReportHandle("main", MainWindow());
+    Report("waiting", 1);
+    for (;;) WaitForEvent();
+}
+
+KELVARO_SCENARIO(CloseWhileBusy) {
+    PlaceMainWindow(50, 50, 240, 140);
+    ReportHandle("main", MainWindow());
+    Report("waiting", 1);
+    for (;;) Sleep(5);
+}
+
+// Nothing watches WM_CLOSE, so the default handling destroys the window; that stops the
+// program thread and ends the message loop with exit code 0.
+TEST(MainWindow, DestroyingTheWindowEndsTheProgramWithZero) {
+    for (const char* scenario : {"CloseWhileWaiting", "CloseWhileBusy"}) {
+        SCOPED_TRACE(scenario);
+        ScenarioProcess p(scenario);
+        ASSERT_TRUE(p.WaitForResult("waiting", 10000));
+        HWND main = HandleResult(p, "main");
+        ASSERT_TRUE(IsWindow(main));
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(EndsWithZero(p, 5000)) << "no end with exit code 0 after the window closed";
+    }
+}
+
+// --- repainting from the backing bitmap ----------------------------------------------------
+
+struct Patch {
+    int x, y;
+    COLORREF colour;
+};
+constexpr Patch kBoth = {10, 10, RGB(200, 0, 0)};           // drawn into both DCs before covering
+constexpr Patch kMemoryOnly = {60, 10, RGB(0, 0, 200)};     // only in the backing bitmap
+constexpr Patch kCovered = {110, 10, RGB(0, 160, 0)};       // drawn while covered, both DCs
+constexpr Patch kWindowOnly = {160, 10, RGB(220, 220, 0)};  // only in the window DC
+constexpr int kPatchSize = 40;
+
+void Paint(HDC dc, const Patch& patch) {
+    HBRUSH brush = CreateSolidBrush(patch.colour);
+    HGDIOBJ old = SelectObject(dc, brush);
+    PatBlt(dc, patch.x, patch.y, kPatchSize, kPatchSize, PATCOPY);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+}
+
+KELVARO_SCENARIO(Repaint) {
+    PlaceMainWindow(100, 100, 300, 200);
+    ReportHandle("main", MainWindow());
+    WatchMessages({kStep, kFinish});
+    Report("same_target", DrawingTarget() == WindowDC() ? 1 : 0);
+    Paint(WindowDC(), kBoth);
+    Paint(MemoryDC(), kBoth);
+    Paint(MemoryDC(), kMemoryOnly);
+    Paint(WindowDC(), kWindowOnly);
+    GdiFlush();
+    Report("drawn", 1);
+    while (WaitForWatched() != kStep) {
+    }
+    Paint(WindowDC(), kCovered);
+    Paint(MemoryDC(), kCovered);
+    GdiFlush();
+    Report("drawn_covered", 1);
+    while (WaitForWatched() != kFinish) {
+    }
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+    POINT at = {x, y};
+    ClientToScreen(window, &at);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+COLORREF PatchPixel(HWND window, const Patch& patch) {
+    return ScreenPixel(window, patch.x + kPatchSize / 2, patch.y + kPatchSize / 2);
+}
+
+LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND MakeCover(HWND over) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = CoverProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = "KelvaroTestCover";
+    RegisterClassA(&wc);
+    RECT r;
+    GetWindowRect(over, &r);
+    HWND cover =
+        CreateWindowExA(WS_EX_TOPMOST, "KelvaroTestCover", "", WS_POPUP | WS_VISIBLE, r.left - 10,
+                        r.top - 10, r.right - r.left + 20, r.bottom - r.top + 20, nullptr, nullptr,
+                        GetModuleHandleA(nullptr), nullptr);
+    UpdateWindow(cover);
+    return cover;
+}
+
+TEST(MainWindow, UncoveringRestoresWhatWasDrawnAlsoWhileCovered) {
+    ScenarioProcess p("Repaint");
+    ASSERT_TRUE(p.WaitForResult("drawn", 10000));
+    EXPECT_EQ(p.Result("same_target"), "1");
+    HWND main = HandleResult(p, "main");
+    PostMessageA(main, WM_NULL, 0, 0);
+    Pump(300);
+    EXPECT_EQ(PatchPixel(main, kBoth), kBoth.colour) << "drawing into the window DC not seen";
+    EXPECT_EQ(PatchPixel(main, kWindowOnly), kWindowOnly.colour);
+
+    HWND cover = MakeCover(main);
+    ASSERT_TRUE(cover);
+    Pump(300);
+    EXPECT_EQ(PatchPixel(main, kBoth), RGB(0, 0, 0)) << "the cover does not cover";
+    ASSERT_TRUE(PostUntil(p, main, kStep, "drawn_covered"));
+
+    DestroyWindow(cover);
+    Pump(500);
+    EXPECT_EQ(PatchPixel(main, kBoth), kBoth.colour);
+    EXPECT_EQ(PatchPixel(main, kCovered), kCovered.colour) << "drawing done while covered lost";
+
+    // Wine keeps each window's pixels and puts them back itself when a cover goes away; Windows
+    // without composition invalidates the uncovered part instead. Do that here: the repaint
+    // must come from the backing bitmap alone (the memory-only patch appears, the window DC's
+    // own pixels are replaced) and must not involve the program thread, which is waiting.
+    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    Pump(400);
+    EXPECT_EQ(PatchPixel(main, kMemoryOnly), kMemoryOnly.colour)
+        << "the repaint did not copy the backing bitmap";
+    EXPECT_EQ(PatchPixel(main, kBoth), kBoth.colour);
+    EXPECT_EQ(PatchPixel(main, kCovered), kCovered.colour);
+    EXPECT_EQ(PatchPixel(main, kWindowOnly), RGB(255, 255, 255));
+    EXPECT_EQ(ScreenPixel(main, 5, 150), RGB(255, 255, 255)) << "the bitmap starts white";
+
+    EXPECT_TRUE(FinishWith(p, main, kFinish));
+}
+
+// --- dialog mode ------------------------------------------------------------------------------
+
+// Every wake is reported as wake<n>_message/_wparam/_lparam and "wakes" = n.
+KELVARO_SCENARIO(DialogMode) {
+    SetWindowOptions(0x21A);  // as the measuring window: system menu, no menu, dialog mode
+    PlaceMainWindow(100, 100, 320, 200);
+    ReportHandle("main", MainWindow());
+    HWND first = CreateControl("BUTTON", "Eins", 0x54010000, 10, 10, 100, 30, MainWindow(), 11,
+                               RuntimeInstance(), 0x20000);
+    HWND edit = CreateEdit(MainWindow(), "", 10, 50, 100, 24);
+    HWND second = CreateControl("BUTTON", "Zwei", 0x54010000, 10, 90, 100, 30, MainWindow(), 12,
+                                RuntimeInstance(), 0x20000);
+    CreateStatic(MainWindow(), "kein Tabstopp", 150, 10, 100, 20);
+    ReportHandle("first", first);
+    ReportHandle("edit", edit);
+    ReportHandle("second", second);
+    WatchMessages({16, 273, kFinish});
+    SetFocusTo(first);
+    Report("ready", 1);
+    for (int n = 1;; ++n) {
+        WaitForEvent();
+        std::string key = "wake" + std::to_string(n) + "_";
+        Report(key + "message", static_cast<long long>(WatchedMessage()));
+        Report(key + "wparam", static_cast<long long>(WatchedWParam()));
+        Report(key + "lparam", static_cast<long long>(WatchedLParam()));
+        Report("wakes", n);
+        if (WatchedMessage() == kFinish)
+            return;
+    }
+}
+
+DWORD InterfaceThreadOf(HWND window) {
+    return GetWindowThreadProcessId(window, nullptr);
+}
+
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(InterfaceThreadOf(window), &info);
+    return info.hwndFocus;
+}
+
+HWND WaitForFocus(HWND window, HWND expected) {
+    HWND focus = nullptr;
+    for (int i = 0; i < 50 && (focus = FocusOf(window)) != expected; ++i) Sleep(20);
+    return focus;
+}
+
+void PressKey(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// Finds the wake with this watched message and wParam among those reported so far (the
+// controls report their own notifications too, e.g. EN_SETFOCUS when Tab reaches the edit).
+int FindWake(const ScenarioProcess& p, UINT message, WPARAM wParam) {
+    auto results = p.Results();
+    int wakes = results.count("wakes") ? std::stoi(results["wakes"]) : 0;
+    for (int n = 1; n <= wakes; ++n) {
+        std::string key = "wake" + std::to_string(n) + "_";
+        if (results[key + "message"] == std::to_string(message) &&
+            results[key + "wparam"] == std::to_string(wParam))
+            return n;
+    }
+    return 0;
+}
+
+TEST(MainWindow, DialogModeTabMovesFocusAndEscIsAWatchedCommand) {
+    ScenarioProcess p("DialogMode");
+    ASSERT_TRUE(p.WaitForResult("ready", 10000));
+    HWND main = HandleResult(p, "main");
+    HWND first = HandleResult(p, "first");
+    HWND edit = HandleResult(p, "edit");
+    HWND second = HandleResult(p, "second");
+    SetForegroundWindow(main);
+    ASSERT_EQ(WaitForFocus(main, first), first);
+
+    // Tab runs through the WS_TABSTOP controls in creation order and wraps around.
+    for (HWND next : {edit, second, first}) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(WaitForFocus(main, next), next);
+    }
+
+    PressKey(VK_ESCAPE);
+    int n = 0;
+    for (int i = 0; i < 50 && (n = FindWake(p, WM_COMMAND, IDCANCEL)) == 0; ++i) Sleep(20);
+    ASSERT_NE(n, 0) << "Esc gave no watched WM_COMMAND";
+    EXPECT_EQ(p.Result("wake" + std::to_string(n) + "_lparam"), "0");
+
+    // A click into the client area outside the controls takes the focus and wakes the program.
+    std::string before = p.Result("wakes");
+    PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
+    PostMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(250, 150));
+    EXPECT_EQ(WaitForFocus(main, main), main);
+    for (int i = 0; i < 50 && p.Result("wakes") == before; ++i) Sleep(20);
+    EXPECT_NE(p.Result("wakes"), before) << "the click did not wake the program thread";
+
+    EXPECT_TRUE(FinishWith(p, main, kFinish));
+}
+
+}  // namespace
