@@ -11,6 +11,9 @@
 //     point:X,Y            the window under a screen point
 //     pixels:X,Y[;X,Y...]  screen pixel colours as "#rrggbb"
 //     window:HWND          one window's record
+//     send:HWND,MSG        the raw result of sending a message without arguments
+//     metrics:N            GetSystemMetrics(N)
+//     syscolor:N           GetSysColor(N) as "#rrggbb"
 //
 // Each request's answer is stored under the request text. Texts are the ANSI bytes the window
 // holds, each byte written as one \u00XX character, so the reader can decode them with the
@@ -81,7 +84,9 @@ std::string ClassOf(HWND window) {
 
 std::string FontOf(HWND window) {
     DWORD_PTR font = 0;
-    if (!SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 2000, &font) || !font)
+    // Wine answers 0 to WM_GETFONT sent from another process, so "null" can mean either.
+    SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 2000, &font);
+    if (!font)
         return "null";
     LOGFONTA lf = {};
     if (!GetObjectA(reinterpret_cast<HFONT>(font), sizeof lf, &lf))
@@ -177,6 +182,27 @@ std::string Answer(const std::string& request) {
             return "null";
         return "{\"focus\":" + Handle(info.hwndFocus) + ",\"active\":" + Handle(info.hwndActive) +
                ",\"capture\":" + Handle(info.hwndCapture) + "}";
+    }
+    if (name == "send") {  // send:HWND,MSG  the raw result of a message without arguments
+        unsigned long long window = 0;
+        unsigned message = 0;
+        if (std::sscanf(arg.c_str(), "%llu,%u", &window, &message) != 2)
+            return "null";
+        SetLastError(0);
+        DWORD_PTR result = 0;
+        LRESULT ok = SendMessageTimeoutA(reinterpret_cast<HWND>(static_cast<UINT_PTR>(window)),
+                                         message, 0, 0, SMTO_NORMAL, 5000, &result);
+        return "{\"ok\":" + Number(ok) + ",\"result\":" + Number(static_cast<long long>(result)) +
+               ",\"error\":" + Number(GetLastError()) + "}";
+    }
+    if (name == "metrics")  // metrics:N  GetSystemMetrics(N)
+        return Number(GetSystemMetrics(std::atoi(arg.c_str())));
+    if (name == "syscolor") {  // syscolor:N  GetSysColor(N) as "#rrggbb"
+        COLORREF c = GetSysColor(std::atoi(arg.c_str()));
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "\"#%02x%02x%02x\"", GetRValue(c), GetGValue(c),
+                      GetBValue(c));
+        return buffer;
     }
     if (name == "point") {
         POINT p = {};

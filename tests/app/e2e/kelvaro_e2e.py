@@ -1,0 +1,489 @@
+"""Drives the real Kelvaro.exe under Wine for the end-to-end tests.
+
+Every test gets a fresh `Session`: its own Xvfb display (1024 x 768 x 24, no window manager),
+the build's end-to-end Wine prefix with no settings file left in it, and Kelvaro.exe started
+inside a Wine virtual desktop of the screen's size, so Windows screen coordinates are X
+coordinates. The mouse and keyboard are driven with xdotool like a person would; windows,
+controls, focus and screen pixels are read by kelvaro_probe.exe running in the same desktop.
+
+    from kelvaro_e2e import Session
+
+    class MyTest(unittest.TestCase):
+        def setUp(self):
+            self.s = Session.start(self, settings="[Einstellung]\\nPixel=500\\n")
+        def test_x(self):
+            pixel, metre = self.s.edits()
+            self.s.click_control("Messung starten!")
+            self.s.wait_text("Meldung: Linksklick zum starten!")
+
+API (texts are Python str, decoded from the program's Windows-1252 bytes):
+    Session.start(test, settings=None, settings_in="appdata")  start; torn down via addCleanup
+    s.window()                  the measuring window's record (dict, see below)
+    s.controls()                its child controls in creation order (list of records)
+    s.control(text)             the control whose text equals `text` (AssertionError if none)
+    s.edits()                   (pixel field, metre field): first and second EDIT
+    s.focus()                   handle of the window with the keyboard focus in Kelvaro's thread
+    s.top_windows()             every top-level window of the desktop
+    s.pixels([(x, y), ...])     screen colours as (r, g, b) tuples
+    s.move(x, y) / s.press() / s.release() / s.click(x=None, y=None)   the left mouse button
+    s.click_control(text_or_record)    a click in the middle of a control
+    s.key("Tab") / s.type_text("123")  keyboard (xdotool key names)
+    s.wait_text(expected, control=None, timeout=10)  waits until a control's text is expected
+                                (control: a text matcher, a record or None = the message line)
+    s.wait_until(predicate, timeout=10, what="")     generic polling wait
+    s.screenshot(name)          writes <build>/e2e-shots/<name>.png and returns the path
+    s.settings()                {"appdata": text or None, "windows": text or None}
+    s.wait_exit(timeout=10)     Kelvaro.exe's own exit code (None if it has not ended)
+    s.alive()                   whether Kelvaro.exe still runs
+    s.pause(seconds=None)       a pause longer than the program's 50 ms sample period
+A window record has: hwnd, class, text, rect [l, t, r, b] (screen; client coordinates of the
+measuring window for controls), client, origin (client top-left on screen), style, exstyle,
+topmost, visible, id, pid, tid, parent and, for controls, font {face, height, weight} or None.
+
+Environment: KELVARO_BUILD_DIR names the win64 build folder (CTest sets it); KELVARO_E2E_KEEP=1
+leaves the session's temporary folder in place for a look after the run.
+"""
+import errno
+import fcntl
+import glob
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+SCREEN = (1024, 768)
+DESKTOP = "Kelvaro"
+SAMPLE_PAUSE = 0.15  # longer than the program's 50 ms sample period plus its call overhead
+MAIN_CLASS = "FENSTER"
+SETTINGS_NAME = "talvisk.ini"
+
+_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+
+
+def build_dir():
+    return os.environ.get("KELVARO_BUILD_DIR") or os.path.join(_ROOT, "build", "win64")
+
+
+def windows_path(path):
+    """The Wine path of a Unix path (drive Z: is the Unix root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def _decode(raw):
+    return raw.encode("latin-1").decode("cp1252", errors="replace")
+
+
+def _decode_record(record):
+    if isinstance(record, dict):
+        if "text" in record:
+            record["raw"] = record["text"].encode("latin-1")
+            record["text"] = _decode(record["text"])
+        if "class" in record:
+            record["class"] = _decode(record["class"])
+        if record.get("font") and "face" in record["font"]:
+            record["font"]["face"] = _decode(record["font"]["face"])
+    return record
+
+
+def _wine_env(prefix, display):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEDEBUG": "-all",
+        "WINEARCH": "win64",
+        "WINEDLLOVERRIDES": "mscoree=;mshtml=",
+        "DISPLAY": display,
+    })
+    return env
+
+
+def _ensure_prefix(prefix):
+    """Creates the end-to-end prefix once (under a lock, in case two runs start together)."""
+    os.makedirs(os.path.dirname(prefix), exist_ok=True)
+    with open(prefix + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(os.path.join(prefix, "system.reg")):
+            return
+        env = _wine_env(prefix, os.environ.get("DISPLAY", ""))
+        env.pop("DISPLAY")
+        subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=180)
+        # No web browser of the host is ever started from a test: "WWW" hands the address to
+        # Wine's winebrowser, which is told to try only a program that does not exist.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers",
+                        "/t", "REG_SZ", "/d", "kelvaro-e2e-no-browser", "/f"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+
+
+def _free_display():
+    for n in range(150, 250):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return n
+    raise RuntimeError("no free X display number")
+
+
+class Session:
+    """One running Kelvaro.exe in a fresh desktop; see the module text for the API."""
+
+    def __init__(self):
+        self.build = build_dir()
+        self.bin = os.path.join(self.build, "bin")
+        self.helpers = os.path.join(self.build, "tests", "app", "bin")
+        self.prefix = os.path.join(self.build, "wineprefix-e2e")
+        self.shots = os.path.join(self.build, "e2e-shots")
+        self.tmp = tempfile.mkdtemp(prefix="kelvaro-e2e-")
+        self.status_file = os.path.join(self.tmp, "status.txt")
+        self.probe_dir = os.path.join(self.tmp, "probe")
+        os.makedirs(self.probe_dir)
+        self._processes = []
+        self._xvfb = None
+        self.display = None
+        self.env = None
+        self.pid = None
+        self._window = None
+        self._request = 0
+
+    # ----- start and stop -------------------------------------------------------------------
+    @classmethod
+    def start(cls, test=None, settings=None, settings_in="appdata", wait_centred=True):
+        """Starts Kelvaro.exe. settings: text of talvisk.ini written before the start, into the
+        application-data folder ("appdata") or the Windows directory ("windows")."""
+        s = cls()
+        if test is not None:
+            test.addCleanup(s.close)
+        try:
+            s._start(settings, settings_in, wait_centred)
+        except BaseException:
+            if test is None:
+                s.close()
+            raise
+        return s
+
+    def _start(self, settings, settings_in, wait_centred):
+        for exe in (os.path.join(self.bin, "Kelvaro.exe"), os.path.join(self.bin, "Kelvaro.chm"),
+                    os.path.join(self.helpers, "kelvaro_probe.exe"),
+                    os.path.join(self.helpers, "kelvaro_launch.exe")):
+            if not os.path.exists(exe):
+                raise RuntimeError("missing %s: build the win64 tree first" % exe)
+        _ensure_prefix(self.prefix)
+        self._start_display()
+        self.env = _wine_env(self.prefix, self.display)
+        # A wineserver left from an earlier session would still talk to that session's display.
+        self._wineserver_kill()
+        for path in self.settings_paths().values():
+            if os.path.exists(path):
+                os.remove(path)
+        if settings is not None:
+            path = self.settings_paths()[settings_in]
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(settings.replace("\n", "\r\n").encode("cp1252"))
+        self._desktop_run([os.path.join(self.helpers, "kelvaro_launch.exe"),
+                           windows_path(self.status_file),
+                           windows_path(os.path.join(self.bin, "Kelvaro.exe"))])
+        self._desktop_run([os.path.join(self.helpers, "kelvaro_probe.exe"), "--serve",
+                           windows_path(self.probe_dir)])
+        status = self.wait_until(self._status, timeout=60, what="Kelvaro.exe to start")
+        if "error" in status:
+            raise RuntimeError("Kelvaro.exe did not start: %r" % status)
+        self.pid = status["pid"]
+        if wait_centred:
+            self.wait_until(self._centred_window, timeout=60, what="the centred measuring window")
+
+    def _start_display(self):
+        for _ in range(10):
+            n = _free_display()
+            xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % SCREEN,
+                                     "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            deadline = time.time() + 10
+            while time.time() < deadline and xvfb.poll() is None:
+                if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                    self._xvfb = xvfb
+                    self.display = ":%d" % n
+                    return
+                time.sleep(0.05)
+            xvfb.kill()
+            xvfb.wait()
+        raise RuntimeError("could not start Xvfb")
+
+    def _desktop_run(self, command):
+        """Runs a Windows program inside the session's virtual desktop, from the bin folder
+        (so Kelvaro.exe finds "Kelvaro.chm" in its current directory)."""
+        p = subprocess.Popen(["wine", "explorer", "/desktop=%s,%dx%d" % ((DESKTOP,) + SCREEN)] +
+                             command, cwd=self.bin, env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+        self._processes.append(p)
+        return p
+
+    def _wineserver_kill(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+
+    def close(self):
+        """Stops everything this session started: the probe, Kelvaro, the prefix's wineserver
+        (and with it every Wine process of the prefix) and the display."""
+        if self.env is not None:
+            try:
+                open(os.path.join(self.probe_dir, "stop"), "w").close()
+            except OSError:
+                pass
+            self._wineserver_kill()
+        for p in self._processes:
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(p.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+                p.wait()
+        self._processes = []
+        if self._xvfb is not None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+                self._xvfb.wait()
+            self._xvfb = None
+        if not os.environ.get("KELVARO_E2E_KEEP"):
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # ----- waiting --------------------------------------------------------------------------
+    def wait_until(self, predicate, timeout=10.0, what="", interval=0.05):
+        """Calls predicate until it returns something true and returns that."""
+        deadline = time.time() + timeout
+        last = None
+        while True:
+            last = predicate()
+            if last:
+                return last
+            if time.time() >= deadline:
+                raise AssertionError("timed out after %.1f s waiting for %s (last: %r)"
+                                     % (timeout, what or predicate, last))
+            time.sleep(interval)
+
+    def _status(self):
+        try:
+            with open(self.status_file) as f:
+                words = f.read().split()
+        except OSError:
+            return None
+        status = {}
+        for key, value in zip(words[0::2], words[1::2]):
+            status[key] = int(value)
+        return status or None
+
+    def _centred_window(self):
+        w = self._find_window()
+        if w and w["visible"] and w["rect"][:2] == [352, 284] and w["rect"][2] - w["rect"][0] == 320:
+            self._window = w
+            return w
+        return None
+
+    # ----- the probe ------------------------------------------------------------------------
+    def query(self, *requests, timeout=15.0):
+        """Asks the probe inside the desktop; returns {request: answer}."""
+        self._request += 1
+        base = os.path.join(self.probe_dir, "q%06d" % self._request)
+        with open(base + ".part", "w") as f:
+            f.write("\n".join(requests) + "\n")
+        os.rename(base + ".part", base + ".req")
+        answer = base + ".json"
+        deadline = time.time() + timeout
+        while not os.path.exists(answer):
+            if time.time() > deadline:
+                raise AssertionError("the probe did not answer %r" % (requests,))
+            time.sleep(0.01)
+        with open(answer, encoding="utf-8") as f:
+            result = json.load(f)
+        os.remove(answer)
+        for key, value in result.items():
+            if isinstance(value, list):
+                for item in value:
+                    _decode_record(item)
+            else:
+                _decode_record(value)
+        return result
+
+    def top_windows(self):
+        return self.query("top")["top"]
+
+    def _find_window(self):
+        if self.pid is None:
+            return None
+        for w in self.top_windows():
+            if w["class"] == MAIN_CLASS and w["pid"] == self.pid:
+                return w
+        return None
+
+    def window(self):
+        """The measuring window's current record."""
+        if self._window is None:
+            self._window = self.wait_until(self._find_window, what="the measuring window")
+        w = self.query("window:%d" % self._window["hwnd"])["window:%d" % self._window["hwnd"]]
+        if w is None:
+            raise AssertionError("the measuring window is gone")
+        return w
+
+    def controls(self):
+        hwnd = self.window()["hwnd"]
+        return self.query("children:%d" % hwnd)["children:%d" % hwnd]
+
+    def control(self, text):
+        for c in self.controls():
+            if c["text"] == text:
+                return c
+        raise AssertionError("no control with the text %r" % text)
+
+    def edits(self):
+        edits = [c for c in self.controls() if c["class"].upper() == "EDIT"]
+        if len(edits) != 2:
+            raise AssertionError("expected two edit fields, found %d" % len(edits))
+        return edits[0], edits[1]
+
+    def message_line(self):
+        for c in self.controls():
+            if c["text"].startswith("Meldung:"):
+                return c
+        raise AssertionError("no message line")
+
+    def focus(self):
+        hwnd = self.window()["hwnd"]
+        info = self.query("focus:%d" % hwnd)["focus:%d" % hwnd]
+        return info and info["focus"]
+
+    def pixels(self, points):
+        request = "pixels:" + ";".join("%d,%d" % (x, y) for x, y in points)
+        colours = self.query(request)[request]
+        return [None if c is None else (int(c[1:3], 16), int(c[3:5], 16), int(c[5:7], 16))
+                for c in colours]
+
+    def control_text(self, control):
+        """The current text of a control given as a record, a text matcher or None (message
+        line)."""
+        if control is None:
+            return self.message_line()["text"]
+        if isinstance(control, dict):
+            hwnd = control["hwnd"]
+            return self.query("window:%d" % hwnd)["window:%d" % hwnd]["text"]
+        if callable(control):
+            for c in self.controls():
+                if control(c):
+                    return c["text"]
+            return None
+        raise TypeError("control must be a record, a predicate or None")
+
+    def wait_text(self, expected, control=None, timeout=10.0):
+        """Waits until the control's text equals expected; returns it."""
+        seen = []
+
+        def check():
+            text = self.control_text(control)
+            seen[:] = [text]
+            return text == expected
+
+        try:
+            self.wait_until(check, timeout=timeout, what="text %r" % expected)
+        except AssertionError:
+            raise AssertionError("text stayed %r, expected %r" % (seen and seen[0], expected))
+        return expected
+
+    # ----- mouse and keyboard ---------------------------------------------------------------
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def pause(self, seconds=None):
+        time.sleep(SAMPLE_PAUSE if seconds is None else seconds)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", int(x), int(y))
+        self.pause()
+
+    def press(self):
+        self.xdotool("mousedown", 1)
+        self.pause()
+
+    def release(self):
+        self.xdotool("mouseup", 1)
+        self.pause()
+
+    def click(self, x=None, y=None):
+        if x is not None:
+            self.move(x, y)
+        self.press()
+        self.release()
+
+    def control_centre(self, control):
+        if not isinstance(control, dict):
+            control = self.control(control)
+        origin = self.window()["origin"]
+        l, t, r, b = control["rect"]
+        return origin[0] + (l + r) // 2, origin[1] + (t + b) // 2
+
+    def click_control(self, control):
+        self.click(*self.control_centre(control))
+
+    def key(self, *names):
+        self.xdotool("key", "--delay", 60, *names)
+        self.pause()
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", 60, text)
+        self.pause()
+
+    # ----- files and the process ------------------------------------------------------------
+    def screenshot(self, name):
+        os.makedirs(self.shots, exist_ok=True)
+        path = os.path.join(self.shots, name + ".png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", path],
+                       env=self.env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        return path
+
+    def settings_paths(self):
+        """Where a settings file can be: the user's application-data folder (where the program
+        writes) and the Windows directory (where a bare name used to go)."""
+        users = [u for u in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*"))
+                 if os.path.basename(u) != "Public"]
+        user = users[0] if users else os.path.join(self.prefix, "drive_c", "users", "user")
+        return {
+            "appdata": os.path.join(user, "AppData", "Roaming", "Kelvaro", SETTINGS_NAME),
+            "windows": os.path.join(self.prefix, "drive_c", "windows", SETTINGS_NAME),
+        }
+
+    def settings(self):
+        result = {}
+        for where, path in self.settings_paths().items():
+            try:
+                with open(path, "rb") as f:
+                    result[where] = f.read().decode("cp1252")
+            except OSError as e:
+                if e.errno != errno.ENOENT:
+                    raise
+                result[where] = None
+        return result
+
+    def alive(self):
+        status = self._status()
+        return bool(status) and "exit" not in status
+
+    def wait_exit(self, timeout=10.0):
+        """Kelvaro.exe's exit code, or None if it is still running after timeout seconds."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            status = self._status()
+            if status and "exit" in status:
+                return status["exit"]
+            time.sleep(0.05)
+        return None
