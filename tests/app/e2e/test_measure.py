@@ -121,6 +121,24 @@ class PathMeasurementTest(MeasuringSession):
         return self.s.focus() == field["hwnd"]
 
 
+class StoredScaleTest(unittest.TestCase):
+    def test_measures_with_the_scale_read_from_the_settings_file(self):
+        # "Pixel" holds the metres and "Meter" the pixels: 100 pixels are 300 metres here.
+        s = Session.start(self, settings="[Einstellung]\nPixel=300\nMeter=100\n")
+        pixel, metre = s.edits()
+        self.assertEqual((pixel["text"], metre["text"]), ("100", "300"))
+        display = s.control("0,000 km")
+        s.click_control("Messung starten!")
+        s.wait_text(START_MESSAGE)
+        s.click(100, 100)
+        s.wait_text(STOP_MESSAGE)
+        s.move(200, 100)
+        s.move(300, 100)
+        s.wait_text("0,600 km", control=display)
+        s.click(300, 100)
+        s.wait_text(DONE_MESSAGE)
+
+
 class ScaleFieldSavingTest(MeasuringSession):
     def test_typing_saves_metre_field_as_pixel_and_pixel_field_as_meter(self):
         self.assertEqual(stored_keys(self.s), {})  # the defaults are not saved by themselves
