@@ -255,6 +255,71 @@ TEST(Drawing, AMissingBitmapWarnsWithItsNameAndTheProgramGoesOn) {
     EXPECT_EQ(code, 0u);
 }
 
+// Before the main window exists there is nothing to draw into: clearing and drawing do
+// nothing (clearing must not reach other windows through RedrawChildren(0)), and the window
+// made afterwards starts white.
+KELVARO_SCENARIO(draw_without_window) {
+    ClearWindow(kBackground);
+    DrawBitmap(RuntimeInstance(), "KEY_WHITE", 10, 10);
+    Report("went_on", 1);
+    PlaceMainWindow(60, 60, 300, 220);
+    Report("memory_white", GetPixel(MemoryDC(), 12, 12) == RGB(255, 255, 255) &&
+                                   GetPixel(MemoryDC(), 100, 100) == RGB(255, 255, 255)
+                               ? 1
+                               : 0);
+}
+
+int g_paints = 0;  // WM_PAINT messages of the test's own window
+
+LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        ++g_paints;
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+TEST(Drawing, ClearingAndDrawingBeforeTheMainWindowDoNothing) {
+    // A window of another program, away from where the scenario's window will be.
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = CountPaints;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KelvaroPaintCounter";
+    RegisterClassA(&windowClass);
+    HWND other = CreateWindowExA(0, "KelvaroPaintCounter", "andere", WS_POPUP | WS_VISIBLE, 600,
+                                 500, 60, 40, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    UpdateWindow(other);
+    PumpMessages();
+    g_paints = 0;
+
+    ScenarioProcess p("draw_without_window");
+    DWORD code = 1;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        PumpMessages();
+        ended = p.WaitExit(20, &code);
+    }
+    PumpMessages();
+    DestroyWindow(other);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(p.Result("went_on"), "1");
+    EXPECT_EQ(p.Result("memory_white"), "1");
+    // The clearing did not invalidate other programs' windows. (On Windows EnumChildWindows
+    // with no parent walks every top-level window; Wine's walks none, so there only the
+    // guard's other effects show.)
+    EXPECT_EQ(g_paints, 0);
+}
+
 // --- the colour-key copy on plain memory DCs -------------------------------------------------
 
 // A memory DC with a 32-bit w x h DIB section, filled by fill(x, y).
