@@ -3,6 +3,7 @@
 // fonts, positions, z-order); the tests press the warning and error boxes as a person would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
