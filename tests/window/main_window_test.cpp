@@ -320,4 +320,124 @@ TEST(MainWindow, DialogModeTabMovesFocusAndEscIsAWatchedCommand) {
     EXPECT_TRUE(FinishWith(p, main, kFinish));
 }
 
+// --- moving and sizing ------------------------------------------------------------------------
+
+// Shared with the test through the scenario's memory (Read/WriteProcessMemory): the program
+// thread only counts and sleeps, so wherever it is suspended it holds no lock.
+volatile LONG g_count = 0;  // counted up by the program thread
+volatile LONG g_go = 0;     // set by the test: go on and wait
+
+KELVARO_SCENARIO(Moving) {
+    PlaceMainWindow(100, 100, 300, 200);
+    ReportHandle("main", MainWindow());
+    Report("count_at", reinterpret_cast<long long>(&g_count));
+    Report("go_at", reinterpret_cast<long long>(&g_go));
+    while (g_go == 0) {
+        InterlockedIncrement(&g_count);
+        Sleep(1);
+    }
+    Report("waiting", 1);
+    WaitForEvent();
+    Report("woke", 1);
+    for (;;) WaitForEvent();  // the test closes the window
+}
+
+class MovingWindow {
+  public:
+    MovingWindow() : p("Moving") {
+        if (!p.WaitForResult("go_at", 10000))
+            return;
+        main = HandleResult(p, "main");
+        count = reinterpret_cast<void*>(Number(p.Result("count_at")));
+        go = reinterpret_cast<void*>(Number(p.Result("go_at")));
+        process = OpenProcess(PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION, FALSE,
+                              p.ProcessId());
+    }
+    ~MovingWindow() {
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        p.WaitExit(5000, nullptr);
+        if (process)
+            CloseHandle(process);
+    }
+    LONG Count() {
+        LONG value = -1;
+        ReadProcessMemory(process, count, &value, sizeof value, nullptr);
+        return value;
+    }
+    bool Counting(DWORD ms) {
+        LONG before = Count();
+        Sleep(ms);
+        return Count() != before;
+    }
+    // True once the count stands still for `ms` (within a few seconds).
+    bool Frozen(DWORD ms) {
+        for (int i = 0; i < 20; ++i) {
+            if (!Counting(ms))
+                return true;
+        }
+        return false;
+    }
+    void Go() {
+        LONG one = 1;
+        WriteProcessMemory(process, go, &one, sizeof one, nullptr);
+    }
+    ScenarioProcess p;
+    HWND main = nullptr;
+    void* count = nullptr;
+    void* go = nullptr;
+    HANDLE process = nullptr;
+};
+
+void PostKey(HWND window, WPARAM key) {
+    PostMessageA(window, WM_KEYDOWN, key, 0);
+}
+
+// The system's own move loop, driven with the keyboard: SC_MOVE, arrows, Enter.
+TEST(MainWindow, MovingTheWindowFreezesTheProgramThreadUntilTheMoveEnds) {
+    MovingWindow w;
+    ASSERT_TRUE(w.process);
+    ASSERT_TRUE(w.Counting(200)) << "the program thread does not run";
+    RECT before;
+    GetWindowRect(w.main, &before);
+
+    PostMessageA(w.main, WM_SYSCOMMAND, SC_MOVE, 0);
+    ASSERT_TRUE(w.Frozen(150)) << "the move loop did not suspend the program thread";
+    for (int i = 0; i < 3; ++i) PostKey(w.main, VK_RIGHT);
+    EXPECT_FALSE(w.Counting(300)) << "the program thread ran during the move";
+    PostKey(w.main, VK_RETURN);
+    EXPECT_TRUE(w.Counting(300)) << "the program thread did not resume after the move";
+    RECT after;
+    GetWindowRect(w.main, &after);
+    EXPECT_NE(after.left, before.left) << "the window did not move";
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+// The end of a move signals with SetEvent only when the size changed: the suspended program
+// thread was not waiting, so the pulses of the size change were dropped. The move loop's
+// start and end are sent directly here, around a SetWindowPos that moves or sizes the window
+// (Wine's keyboard sizing loop did not change the size under Xvfb).
+TEST(MainWindow, EndOfAMoveWakesTheNextWaitOnlyWhenTheSizeChanged) {
+    struct Case {
+        const char* name;
+        int dx, dw;
+        bool wakes;
+    };
+    for (const Case& c : {Case{"moved", 30, 0, false}, Case{"sized", 0, 40, true}}) {
+        SCOPED_TRACE(c.name);
+        MovingWindow w;
+        ASSERT_TRUE(w.process);
+        RECT r;
+        GetWindowRect(w.main, &r);
+        SendMessageA(w.main, WM_ENTERSIZEMOVE, 0, 0);
+        ASSERT_TRUE(w.Frozen(150));
+        SetWindowPos(w.main, nullptr, r.left + c.dx, r.top, r.right - r.left + c.dw,
+                     r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(w.main, WM_EXITSIZEMOVE, 0, 0);
+        ASSERT_TRUE(w.Counting(300)) << "the program thread did not resume";
+        w.Go();
+        ASSERT_TRUE(w.p.WaitForResult("waiting", 3000));
+        EXPECT_EQ(w.p.WaitForResult("woke", 400), c.wakes);
+    }
+}
+
 }  // namespace
