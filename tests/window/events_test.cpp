@@ -275,6 +275,82 @@ KELVARO_SCENARIO(BusyClick) {
     ReportFields("after_");
 }
 
+// Which messages wake a waiting program thread. A helper thread of the scenario sends each
+// message to the main window (so WM_NOTIFY can carry a pointer) while the program thread waits
+// in a loop and counts its wakes; steps run in order, so a WM_CHAR sees the WM_KEYDOWN before.
+struct SignalStep {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    int notifyCode;  // WM_NOTIFY only
+    LPARAM lParam;
+    bool wakes;
+};
+const SignalStep kSignalSteps[] = {
+    {"notify -1249", WM_NOTIFY, 0, -1249, 0, false},
+    {"notify -600 (no manifest)", WM_NOTIFY, 0, -600, 0, true},
+    {"notify -12 (no manifest)", WM_NOTIFY, 0, -12, 0, true},
+    {"notify -551", WM_NOTIFY, 0, -551, 0, true},
+    {"help", WM_HELP, 0, 0, 0, true},
+    {"keydown", WM_KEYDOWN, 'A', 0, 0x1E0001, true},
+    {"char of that key", WM_CHAR, 'a', 0, 0x1E0001, false},
+    {"char without key", WM_CHAR, 'a', 0, 0x1E0001, true},
+    {"keydown again", WM_KEYDOWN, 'A', 0, 0x1E0001, true},
+    {"char with lParam 0", WM_CHAR, 'a', 0, 0, true},
+    {"defid without Enter", WM_USER, 0, 0, 0, false},
+    {"left button down", WM_LBUTTONDOWN, 0, 0, 0, true},
+    {"left button up", WM_LBUTTONUP, 0, 0, 0, false},
+    {"right button down", WM_RBUTTONDOWN, 0, 0, 0, true},
+    {"middle button down", WM_MBUTTONDOWN, 0, 0, 0, true},
+    {"timer 1", WM_TIMER, 1, 0, 0, true},
+    {"timer 7", WM_TIMER, 7, 0, 0, false},
+    {"size restored", WM_SIZE, SIZE_RESTORED, 0, MAKELPARAM(200, 100), true},
+    {"size maxhide", WM_SIZE, SIZE_MAXHIDE, 0, MAKELPARAM(200, 100), false},
+    {"mouse move", WM_MOUSEMOVE, 0, 0, 0, false},
+};
+
+volatile LONG g_wakes = 0;  // counted by the program thread after each wait
+
+DWORD WINAPI SendSignalSteps(void*) {
+    HWND main = MainWindow();
+    for (const SignalStep& step : kSignalSteps) {
+        Sleep(60);  // the program thread is back in its wait
+        LONG before = g_wakes;
+        NMHDR header = {main, 0, static_cast<UINT>(step.notifyCode)};
+        LPARAM lParam = step.message == WM_NOTIFY ? reinterpret_cast<LPARAM>(&header) : step.lParam;
+        LRESULT result = SendMessageA(main, step.message, step.wParam, lParam);
+        DWORD start = GetTickCount();
+        while (g_wakes == before && GetTickCount() - start < 300) Sleep(5);
+        bool woke = g_wakes != before;
+        std::string verdict = woke == step.wakes ? "ok" : (woke ? "woke" : "did not wake");
+        if (step.message != WM_SIZE && result != 0)
+            verdict += ", result " + std::to_string(result);
+        Report(step.name, verdict);
+    }
+    Report("done", 1);
+    PostMessageA(main, WM_CLOSE, 0, 0);  // not watched: ends the program
+    return 0;
+}
+
+KELVARO_SCENARIO(SignalTable) {
+    PlaceMainWindow(60, 60, 200, 100);
+    Sleep(200);  // let the new window's own messages pass
+    CloseHandle(CreateThread(nullptr, 0, SendSignalSteps, nullptr, 0, nullptr));
+    for (;;) {
+        WaitForEvent();
+        InterlockedIncrement(&g_wakes);
+    }
+}
+
+TEST(MainWindowEvents, MessagesWakeTheWaitingProgramThreadByTheTable) {
+    ScenarioProcess p("SignalTable");
+    ASSERT_TRUE(p.WaitForResult("done", 20000));
+    for (const SignalStep& step : kSignalSteps) EXPECT_EQ(p.Result(step.name), "ok") << step.name;
+    DWORD code = 99;
+    ASSERT_TRUE(p.WaitExit(5000, &code));
+    EXPECT_EQ(code, 0u);
+}
+
 HWND HandleResult(const ScenarioProcess& p, const char* key) {
     return reinterpret_cast<HWND>(static_cast<RtWord>(std::stoll(p.Result(key))));
 }

@@ -309,6 +309,16 @@ TEST(MainWindow, DialogModeTabMovesFocusAndEscIsAWatchedCommand) {
     ASSERT_NE(n, 0) << "Esc gave no watched WM_COMMAND";
     EXPECT_EQ(p.Result("wake" + std::to_string(n) + "_lparam"), "0");
 
+    // Enter in the edit field: the dialog manager asks for the default button, and the window
+    // answers by moving the focus on to the next window and waking the program thread.
+    PressKey(VK_TAB);
+    ASSERT_EQ(WaitForFocus(main, edit), edit);
+    std::string beforeEnter = p.Result("wakes");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(WaitForFocus(main, second), second) << "Enter did not move the focus on";
+    for (int i = 0; i < 50 && p.Result("wakes") == beforeEnter; ++i) Sleep(20);
+    EXPECT_NE(p.Result("wakes"), beforeEnter) << "Enter did not wake the program thread";
+
     // A click into the client area outside the controls takes the focus and wakes the program.
     std::string before = p.Result("wakes");
     PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
