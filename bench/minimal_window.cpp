@@ -1,7 +1,11 @@
 // The yardstick for Kelvaro's start-up time and memory: the smallest Win32 program that opens
 // one window of Kelvaro's size, centred and topmost, and runs a message loop until the window
-// is closed. scripts/bench-app.sh starts both programs the same way and compares them.
+// is closed. scripts/bench-app.sh starts both programs the same way and compares them. The
+// end-to-end tests use it as "some other program's window": its command line, when given,
+// becomes the window title.
 #include <windows.h>
+
+#include <string>
 
 namespace {
 
@@ -15,7 +19,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
@@ -24,10 +28,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     windowClass.lpszClassName = "MINIMAL";
     if (!RegisterClassA(&windowClass))
         return 1;
+    // The title may arrive quoted, as one argument.
+    std::string title = commandLine ? commandLine : "";
+    if (title.size() >= 2 && title.front() == '"' && title.back() == '"')
+        title = title.substr(1, title.size() - 2);
+    if (title.empty())
+        title = "Minimal";
     int width = 320, height = 200;
     int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
     int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "MINIMAL", "Minimal",
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "MINIMAL", title.c_str(),
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
                                   width, height, nullptr, nullptr, instance, nullptr);
     if (!window)

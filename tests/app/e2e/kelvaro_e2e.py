@@ -34,6 +34,9 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.screenshot(name)          writes <build>/e2e-shots/<name>.png and returns the path
     s.settings()                {"appdata": text or None, "windows": text or None}
     s.wait_exit(timeout=10)     Kelvaro.exe's own exit code (None if it has not ended)
+    s.open_window(title)        opens another program's window with that title
+    s.windows_titled(prefix)    visible top-level windows whose title begins with prefix
+    s.browser_calls()           addresses handed to the web browser (which is only a stand-in)
     s.alive()                   whether Kelvaro.exe still runs
     s.pause(seconds=None)       a pause longer than the program's 50 ms sample period
 A window record has: hwnd, class, text, rect [l, t, r, b] (screen; client coordinates of the
@@ -61,6 +64,7 @@ MAIN_CLASS = "FENSTER"
 SETTINGS_NAME = "talvisk.ini"
 
 _ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+FAKE_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_browser.sh")
 
 
 def build_dir():
@@ -105,18 +109,20 @@ def _ensure_prefix(prefix):
     os.makedirs(os.path.dirname(prefix), exist_ok=True)
     with open(prefix + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if os.path.exists(os.path.join(prefix, "system.reg")):
+        if os.path.exists(os.path.join(prefix, "kelvaro-e2e-ready")):
             return
         env = _wine_env(prefix, os.environ.get("DISPLAY", ""))
         env.pop("DISPLAY")
         subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=180)
         # No web browser of the host is ever started from a test: "WWW" hands the address to
-        # Wine's winebrowser, which is told to try only a program that does not exist.
+        # Wine's winebrowser, which is told to run only fake_browser.sh, which notes it.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers",
-                        "/t", "REG_SZ", "/d", "kelvaro-e2e-no-browser", "/f"], env=env,
+                        "/t", "REG_SZ", "/d", FAKE_BROWSER, "/f"], env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+        with open(os.path.join(prefix, "kelvaro-e2e-ready"), "w") as f:
+            f.write(FAKE_BROWSER + "\n")
 
 
 def _free_display():
@@ -137,6 +143,7 @@ class Session:
         self.shots = os.path.join(self.build, "e2e-shots")
         self.tmp = tempfile.mkdtemp(prefix="kelvaro-e2e-")
         self.status_file = os.path.join(self.tmp, "status.txt")
+        self.browser_log = os.path.join(self.tmp, "browser.log")
         self.probe_dir = os.path.join(self.tmp, "probe")
         os.makedirs(self.probe_dir)
         self._processes = []
@@ -172,6 +179,7 @@ class Session:
         _ensure_prefix(self.prefix)
         self._start_display()
         self.env = _wine_env(self.prefix, self.display)
+        self.env["KELVARO_E2E_BROWSER_LOG"] = self.browser_log
         # A wineserver left from an earlier session would still talk to that session's display.
         self._wineserver_kill()
         for path in self.settings_paths().values():
@@ -441,6 +449,26 @@ class Session:
     def type_text(self, text):
         self.xdotool("type", "--delay", 60, text)
         self.pause()
+
+    # ----- other programs --------------------------------------------------------------------
+    def open_window(self, title):
+        """Opens another program's window with this title in the desktop; returns its record."""
+        self._desktop_run([os.path.join(self.helpers, "minimal_window.exe"), title])
+        return self.wait_until(lambda: self.windows_titled(title), timeout=30,
+                               what="a window titled %r" % title)[0]
+
+    def windows_titled(self, prefix):
+        """Visible top-level windows whose title begins with prefix (any letter case)."""
+        return [w for w in self.top_windows()
+                if w["visible"] and w["text"].lower().startswith(prefix.lower())]
+
+    def browser_calls(self):
+        """The addresses handed to the web browser so far (the prefix's browser only notes them)."""
+        try:
+            with open(self.browser_log) as f:
+                return [line.strip() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
 
     # ----- files and the process ------------------------------------------------------------
     def screenshot(self, name):
