@@ -2,7 +2,8 @@
 // one window of Kelvaro's size, centred and topmost, and runs a message loop until the window
 // is closed. scripts/bench-app.sh starts both programs the same way and compares them. The
 // end-to-end tests use it as "some other program's window": its command line, when given,
-// becomes the window title.
+// becomes the window title, and the window then opens in the top-left corner, not topmost,
+// out of the way of the measuring window.
 #include <windows.h>
 
 #include <string>
@@ -32,14 +33,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     std::string title = commandLine ? commandLine : "";
     if (title.size() >= 2 && title.front() == '"' && title.back() == '"')
         title = title.substr(1, title.size() - 2);
-    if (title.empty())
+    bool other = !title.empty();
+    if (!other)
         title = "Minimal";
     int width = 320, height = 200;
-    int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
-    int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "MINIMAL", title.c_str(),
-                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
-                                  width, height, nullptr, nullptr, instance, nullptr);
+    int x = other ? 0 : GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+    int y = other ? 0 : GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+    HWND window =
+        CreateWindowExA(WS_EX_TOOLWINDOW | (other ? 0 : WS_EX_TOPMOST), "MINIMAL", title.c_str(),
+                        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, width,
+                        height, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
     ShowWindow(window, SW_SHOWNORMAL);

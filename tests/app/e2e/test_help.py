@@ -58,10 +58,19 @@ class WebButton(unittest.TestCase):
         self.assertEqual(s.control_text(None), "Meldung: keine Meldung")
 
         # A window whose title begins with the maker's domain counts as the site being open.
-        s.open_window("Kelvaro.Example - Startseite")
+        site = s.open_window("Kelvaro.Example - Startseite")
+        left, top, right, bottom = site["rect"]
+        self.assertTrue(right <= 352 or bottom <= 284, "the other window must not cover ours")
         s.click_control("WWW")
         time.sleep(SETTLE)
         self.assertEqual(s.browser_calls(), [WEB_ADDRESS])
+
+        # Closed again: the next click asks the browser once more.
+        s.query("send:%d,%d" % (site["hwnd"], WM_CLOSE))
+        s.wait_until(lambda: not s.windows_titled(WEB_TITLE), timeout=15, what="it to close")
+        s.click_control("WWW")
+        s.wait_until(lambda: len(s.browser_calls()) == 2, timeout=30, what="a second browser call")
+        self.assertEqual(s.browser_calls(), [WEB_ADDRESS, WEB_ADDRESS])
 
         # The program is still at its loop: the help button answers.
         s.click_control("?")
