@@ -13,6 +13,7 @@
 //     window:HWND          one window's record
 //     send:HWND,MSG        the raw result of sending a message without arguments
 //     metrics:N            GetSystemMetrics(N)
+//     watch:HWND,MS        how often a window's text changes within MS milliseconds
 //     syscolor:N           GetSysColor(N) as "#rrggbb"
 //
 // Each request's answer is stored under the request text. Texts are the ANSI bytes the window
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,31 @@ std::string Answer(const std::string& request) {
                                          message, 0, 0, SMTO_NORMAL, 5000, &result);
         return "{\"ok\":" + Number(ok) + ",\"result\":" + Number(static_cast<long long>(result)) +
                ",\"error\":" + Number(GetLastError()) + "}";
+    }
+    if (name == "watch") {  // watch:HWND,MS  counts changes of a window's text over MS ms
+        unsigned long long window = 0;
+        unsigned duration = 0;
+        if (std::sscanf(arg.c_str(), "%llu,%u", &window, &duration) != 2)
+            return "null";
+        HWND target = reinterpret_cast<HWND>(static_cast<UINT_PTR>(window));
+        // GetWindowTextA of another process's window reads the text the system keeps for it,
+        // without sending the window a message, so the watched program is not disturbed.
+        char last[256] = {};
+        GetWindowTextA(target, last, sizeof last);
+        long long changes = 0, polls = 0;
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < duration) {
+            char now[256] = {};
+            GetWindowTextA(target, now, sizeof now);
+            ++polls;
+            if (std::strcmp(now, last) != 0) {
+                ++changes;
+                std::strcpy(last, now);
+            }
+            Sleep(1);
+        }
+        return "{\"changes\":" + Number(changes) + ",\"polls\":" + Number(polls) +
+               ",\"elapsed\":" + Number(GetTickCount() - start) + ",\"last\":" + Quote(last) + "}";
     }
     if (name == "metrics")  // metrics:N  GetSystemMetrics(N)
         return Number(GetSystemMetrics(std::atoi(arg.c_str())));

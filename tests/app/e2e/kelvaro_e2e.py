@@ -38,6 +38,7 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.windows_titled(prefix)    visible top-level windows whose title begins with prefix
     s.browser_calls()           addresses handed to the web browser (which is only a stand-in)
     s.alive()                   whether Kelvaro.exe still runs
+    s.unix_pid()                the Linux process running it (benchmark figures)
     s.pause(seconds=None)       a pause longer than the program's 50 ms sample period
 A window record has: hwnd, class, text, rect [l, t, r, b] (screen; client coordinates of the
 measuring window for controls), client, origin (client top-left on screen), style, exstyle,
@@ -151,15 +152,22 @@ class Session:
         self.display = None
         self.env = None
         self.pid = None
+        self.program = None
+        self.main_class = MAIN_CLASS
+        self.launched_at = self.centred_at = None
         self._window = None
         self._request = 0
 
     # ----- start and stop -------------------------------------------------------------------
     @classmethod
-    def start(cls, test=None, settings=None, settings_in="appdata", wait_centred=True):
+    def start(cls, test=None, settings=None, settings_in="appdata", wait_centred=True,
+              program=None, main_class=MAIN_CLASS):
         """Starts Kelvaro.exe. settings: text of talvisk.ini written before the start, into the
-        application-data folder ("appdata") or the Windows directory ("windows")."""
+        application-data folder ("appdata") or the Windows directory ("windows"). program and
+        main_class let the benchmark start its yardstick program the same way."""
         s = cls()
+        s.program = program or os.path.join(s.bin, "Kelvaro.exe")
+        s.main_class = main_class
         if test is not None:
             test.addCleanup(s.close)
         try:
@@ -190,17 +198,22 @@ class Session:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(settings.replace("\n", "\r\n").encode("cp1252"))
-        self._desktop_run([os.path.join(self.helpers, "kelvaro_launch.exe"),
-                           windows_path(self.status_file),
-                           windows_path(os.path.join(self.bin, "Kelvaro.exe"))])
+        # The probe first: it makes the desktop and is ready to look when the program starts.
         self._desktop_run([os.path.join(self.helpers, "kelvaro_probe.exe"), "--serve",
                            windows_path(self.probe_dir)])
-        status = self.wait_until(self._status, timeout=60, what="Kelvaro.exe to start")
+        self.query("metrics:0", timeout=60)
+        self.launched_at = time.time()
+        self._desktop_run([os.path.join(self.helpers, "kelvaro_launch.exe"),
+                           windows_path(self.status_file), windows_path(self.program)])
+        status = self.wait_until(self._status, timeout=60, what="the program to start",
+                                 interval=0.01)
         if "error" in status:
-            raise RuntimeError("Kelvaro.exe did not start: %r" % status)
+            raise RuntimeError("%s did not start: %r" % (self.program, status))
         self.pid = status["pid"]
         if wait_centred:
-            self.wait_until(self._centred_window, timeout=60, what="the centred measuring window")
+            self.wait_until(self._centred_window, timeout=60, what="the centred measuring window",
+                            interval=0.01)
+            self.centred_at = time.time()
 
     def _start_display(self):
         for _ in range(10):
@@ -330,7 +343,7 @@ class Session:
         if self.pid is None:
             return None
         for w in self.top_windows():
-            if w["class"] == MAIN_CLASS and w["pid"] == self.pid:
+            if w["class"] == self.main_class and w["pid"] == self.pid:
                 return w
         return None
 
@@ -501,6 +514,25 @@ class Session:
                     raise
                 result[where] = None
         return result
+
+    def unix_pid(self):
+        """The Linux process that runs the program (for CPU and memory figures), or None."""
+        name = os.path.basename(self.program).lower()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    argv0 = f.read().split(b"\0")[0].decode("utf-8", "replace")
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    environ = f.read().split(b"\0")
+            except OSError:
+                continue
+            if (argv0.replace("\\", "/").lower().endswith("/" + name)
+                    and b"WINEPREFIX=" + self.prefix.encode() in environ
+                    and b"DISPLAY=" + self.display.encode() in environ):
+                return int(entry)
+        return None
 
     def alive(self):
         status = self._status()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Benchmark of Kelvaro.exe under Wine (not a test): start-up time against a minimal Win32
+# window program, CPU time idle and while measuring, samples actually taken per second against
+# the 20 that the 50 ms period allows, and peak memory against the minimal program. Prints the
+# figures and their ratios. Needs no display: every round runs on an Xvfb display of its own.
+# KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout);
+# KELVARO_BENCH_ROUNDS the number of start-up rounds (default 5).
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash scripts/install-deps.sh || exit 1
+
+build="${KELVARO_BUILD_ROOT:-$root/build}/win64"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
+    >"$build.configure.log" 2>&1 || { tail -n 40 "$build.configure.log"; exit 1; }
+fi
+cmake --build "$build" --target Kelvaro kelvaro_help kelvaro_probe kelvaro_launch minimal_window \
+  >"$build.bench-build.log" 2>&1 || { tail -n 40 "$build.bench-build.log"; exit 1; }
+
+cd "$root/tests/app/e2e"
+KELVARO_BUILD_DIR="$build" PYTHONDONTWRITEBYTECODE=1 python3 bench_app.py
