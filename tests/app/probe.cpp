@@ -6,7 +6,8 @@
 //   kelvaro_probe [--out FILE] REQUEST...
 //   kelvaro_probe --serve DIR
 //     top                  every top-level window: handle, title, class, rect, styles, pid
-//     children:HWND        the children of a window (rects in that window's client coordinates)
+//     children:HWND        the children of a window (rects in that window's client coordinates,
+//                          and each child's font, read inside the program by a hook DLL)
 //     focus:HWND           the window that has the keyboard focus in HWND's thread
 //     point:X,Y            the window under a screen point
 //     pixels:X,Y[;X,Y...]  screen pixel colours as "#rrggbb"
@@ -84,9 +85,44 @@ std::string ClassOf(HWND window) {
     return buffer;
 }
 
+// The font of a control of another process, read through kelvaro_probe_hook.dll (see there);
+// "null" when the control has no font of its own or the hook could not run.
+std::string FontThroughHook(HWND window) {
+    constexpr WPARAM kMarker = 0x4B50464E;
+    static HMODULE dll = LoadLibraryA("kelvaro_probe_hook.dll");
+    static auto hook = dll ? reinterpret_cast<HOOKPROC>(
+                                 reinterpret_cast<void*>(GetProcAddress(dll, "ProbeFontHook")))
+                           : nullptr;
+    if (!hook)
+        return "{\"error\":\"no hook dll\"}";
+    HHOOK installed =
+        SetWindowsHookExA(WH_CALLWNDPROC, hook, dll, GetWindowThreadProcessId(window, nullptr));
+    if (!installed)
+        return "{\"error\":" + Number(GetLastError()) + "}";
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_NULL, kMarker, static_cast<LPARAM>(kMarker), SMTO_ABORTIFHUNG,
+                        5000, &ignored);
+    UnhookWindowsHookEx(installed);
+    auto done = reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.Done"));
+    if (done != 1)
+        return done == 2 ? "null" : "{\"error\":\"hook did not run\"}";
+    auto height = reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.Height"));
+    auto weight = reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.Weight"));
+    auto atom =
+        static_cast<ATOM>(reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.Face")));
+    char face[LF_FACESIZE + 1] = {};
+    GlobalGetAtomNameA(atom, face, sizeof face);
+    GlobalDeleteAtom(atom);
+    return "{\"face\":" + Quote(face) + ",\"height\":" + Number(static_cast<int>(height)) +
+           ",\"weight\":" + Number(static_cast<int>(weight)) + "}";
+}
+
 std::string FontOf(HWND window) {
     DWORD_PTR font = 0;
-    // Wine answers 0 to WM_GETFONT sent from another process, so "null" can mean either.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId())
+        return FontThroughHook(window);  // Wine answers 0 to WM_GETFONT from another process
     SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 2000, &font);
     if (!font)
         return "null";

@@ -20,21 +20,27 @@ BUTTON_STYLE, BUTTON_EXSTYLE = 0x54010000, 0x20000
 STATIC_STYLE, STATIC_EXSTYLE = 0x50000000, 0
 EDIT_STYLE, EDIT_EXSTYLE = 0x50010080, 0x200
 
-# class, text (None: checked elsewhere), x, y, width, height; in creation order.
+SMALL_BOLD = ("Verdana", 12, 700)
+LARGE_BOLD = ("Verdana", 20, 700)
+NORMAL = ("Verdana", 13, 400)
+BUTTON_BOLD = ("Verdana", 13, 700)
+DEFAULT = ("MS Sans Serif", 12, 400)
+
+# class, text (None: checked elsewhere), x, y, width, height, font; in creation order.
 LAYOUT = [
-    ("Static", "Distanz:", 8, 15, 45, 18),
-    ("Static", "0,000 km", 8, 30, 150, 18),
-    ("Button", "Messung starten!", 8, 133, 125, 20),
-    ("Button", "Ma\u00dfstab setzen", 134, 133, 92, 20),
-    ("Button", "WWW", 235, 133, 50, 20),
-    ("Button", "?", 287, 133, 21, 20),
-    ("Static", "Ma\u00dfstab:", 8, 75, 55, 18),
-    ("Edit", "200", 64, 73, 35, 20),
-    ("Static", "px entsprechen", 104, 75, 100, 20),
-    ("Edit", "1000", 197, 73, 55, 20),
-    ("Static", "m", 255, 75, 150, 20),
-    ("Static", "Meldung: keine Meldung", 8, 103, 300, 18),
-    ("Static", None, 133, 159, 210, 18),
+    ("Static", "Distanz:", 8, 15, 45, 18, NORMAL),
+    ("Static", "0,000 km", 8, 30, 150, 18, LARGE_BOLD),
+    ("Button", "Messung starten!", 8, 133, 125, 20, BUTTON_BOLD),
+    ("Button", "Ma\u00dfstab setzen", 134, 133, 92, 20, DEFAULT),
+    ("Button", "WWW", 235, 133, 50, 20, DEFAULT),
+    ("Button", "?", 287, 133, 21, 20, DEFAULT),
+    ("Static", "Ma\u00dfstab:", 8, 75, 55, 18, NORMAL),
+    ("Edit", "200", 64, 73, 35, 20, DEFAULT),
+    ("Static", "px entsprechen", 104, 75, 100, 20, NORMAL),
+    ("Edit", "1000", 197, 73, 55, 20, DEFAULT),
+    ("Static", "m", 255, 75, 150, 20, NORMAL),
+    ("Static", "Meldung: keine Meldung", 8, 103, 300, 18, NORMAL),
+    ("Static", None, 133, 159, 210, 18, SMALL_BOLD),
 ]
 
 LOGO_AT = (208, 3)
@@ -119,18 +125,21 @@ class WindowAndControls(unittest.TestCase):
         self.assertTrue(w["style"] & WS_SYSMENU)
         self.assertFalse(w["style"] & (WS_MAXIMIZEBOX | WS_THICKFRAME))
 
-    def test_thirteen_controls_with_texts_places_and_styles(self):
+    def test_thirteen_controls_with_texts_places_styles_and_fonts(self):
         controls = self.s.controls()
         self.assertEqual(len(controls), len(LAYOUT))
         styles = {"Button": (BUTTON_STYLE, BUTTON_EXSTYLE), "Static": (STATIC_STYLE, STATIC_EXSTYLE),
                   "Edit": (EDIT_STYLE, EDIT_EXSTYLE)}
-        for c, (cls, text, x, y, width, height) in zip(controls, LAYOUT):
+        for c, (cls, text, x, y, width, height, font) in zip(controls, LAYOUT):
             with self.subTest(control=text or c["text"]):
                 self.assertEqual(c["class"].lower(), cls.lower())
                 if text is not None:
                     self.assertEqual(c["text"], text)
                 self.assertEqual(c["rect"], [x, y, x + width, y + height])
                 self.assertEqual((c["style"], c["exstyle"]), styles[cls])
+                self.assertIsNotNone(c["font"])
+                self.assertEqual((c["font"].get("face"), c["font"].get("height"),
+                                  c["font"].get("weight")), font)
                 self.assertTrue(c["visible"])
         self.assertEqual(controls[-1]["text"], copyright_line())
         self.assertEqual(controls[3]["raw"], b"Ma\xdfstab setzen")
