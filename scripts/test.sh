@@ -62,7 +62,8 @@ run_fuzz() {
     [ -x "$f" ] || continue
     local corpus="$builds/fuzz/corpus-$(basename "$f")"
     mkdir -p "$corpus"
-    if "$f" -max_total_time="${KELVARO_FUZZ_SECONDS:-20}" -print_final_stats=0 "$corpus" \
+    if "$f" -max_total_time="${KELVARO_FUZZ_SECONDS:-20}" -print_final_stats=0 \
+      -artifact_prefix="$builds/fuzz/" "$corpus" \
       "$root/fuzz/seeds" >"$builds/fuzz/$(basename "$f").log" 2>&1; then
       echo "fuzz: $(basename "$f") passed ($(grep -Eo '#[0-9]+' "$builds/fuzz/$(basename "$f").log" | tail -n 1 | tr -d '#') runs)"
       passed_total=$((passed_total + 1))
