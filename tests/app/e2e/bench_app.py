@@ -109,7 +109,7 @@ def main():
              rate / (1000.0 / PERIOD_MS)))
     print("  probe polls: %d, last display text %r" % (watched["polls"], watched["last"]))
     print("peak working set (VmHWM of the Linux process):")
-    print("  Kelvaro   %6d KiB after start-up, %d KiB after measuring" % (k_peak, peak_after))
+    print("  Kelvaro   %6d KiB (start-up rounds), %d KiB (after 10 s of measuring)" % (k_peak, peak_after))
     print("  minimal   %6d KiB" % m_peak)
     print("  ratio     %6.2f" % (k_peak / m_peak))
     return 0
