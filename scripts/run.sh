@@ -34,12 +34,26 @@ fi
 
 # --- no display: a scripted demonstration on Xvfb ------------------------------------------
 kelvaro_display_up || exit 1
+# The demonstration sets a scale of its own; the user's saved scale comes back afterwards.
+saved_settings="$(mktemp)"
+settings_files=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Kelvaro/talvisk.ini)
+had_settings=""
+if [ -f "${settings_files[0]}" ]; then
+  cp "${settings_files[0]}" "$saved_settings"
+  had_settings="${settings_files[0]}"
+fi
 app_pid=""
 finish() {
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null
   kelvaro_wine_down
   [ -z "$app_pid" ] || wait "$app_pid" 2>/dev/null
   kelvaro_display_down
+  local f
+  for f in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Kelvaro/talvisk.ini; do
+    [ -f "$f" ] && [ "$f" != "$had_settings" ] && rm -f "$f"
+  done
+  [ -z "$had_settings" ] || cp "$saved_settings" "$had_settings"
+  rm -f "$saved_settings"
 }
 trap finish EXIT
 
