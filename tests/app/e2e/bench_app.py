@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-from kelvaro_e2e import Session
+from kelvaro_e2e import Session, build_dir
 
 ROUNDS = int(os.environ.get("KELVARO_BENCH_ROUNDS", "5"))
 WINDOW_SECONDS = 10
@@ -44,7 +44,7 @@ def start_round(program=None, main_class="FENSTER"):
 
 
 def main():
-    minimal = os.path.join(Session().helpers, "minimal_window.exe")
+    minimal = os.path.join(build_dir(), "tests", "app", "bin", "minimal_window.exe")
     times = {"Kelvaro": [], "minimal": []}
     peaks = {"Kelvaro": [], "minimal": []}
     for _ in range(ROUNDS):

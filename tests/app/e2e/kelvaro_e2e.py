@@ -18,6 +18,7 @@ controls, focus and screen pixels are read by kelvaro_probe.exe running in the s
 
 API (texts are Python str, decoded from the program's Windows-1252 bytes):
     Session.start(test, settings=None, settings_in="appdata")  start; torn down via addCleanup
+                                (test None: call s.close() yourself)
     s.window()                  the measuring window's record (dict, see below)
     s.controls()                its child controls in creation order (list of records)
     s.control(text)             the control whose text equals `text` (AssertionError if none)
@@ -27,9 +28,13 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.pixels([(x, y), ...])     screen colours as (r, g, b) tuples
     s.move(x, y) / s.press() / s.release() / s.click(x=None, y=None)   the left mouse button
     s.click_control(text_or_record)    a click in the middle of a control
-    s.key("Tab") / s.type_text("123")  keyboard (xdotool key names)
+    s.key("Tab") / s.type_text("123")  keyboard (xdotool key names). Without a window manager
+                                X sends keys to the window under the pointer: keep the pointer
+                                over the measuring window (e.g. click a field first)
     s.wait_text(expected, control=None, timeout=10)  waits until a control's text is expected
-                                (control: a text matcher, a record or None = the message line)
+                                (control: a record, a predicate on records, None = message line)
+    s.control_text(control) / s.message_line()       one control's current text / record
+    s.query("request", ...)     raw probe answers (see tests/app/probe.cpp for the requests)
     s.wait_until(predicate, timeout=10, what="")     generic polling wait
     s.screenshot(name)          writes <build>/e2e-shots/<name>.png and returns the path
     s.settings()                {"appdata": text or None, "windows": text or None}
@@ -42,7 +47,9 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.pause(seconds=None)       a pause longer than the program's 50 ms sample period
 A window record has: hwnd, class, text, rect [l, t, r, b] (screen; client coordinates of the
 measuring window for controls), client, origin (client top-left on screen), style, exstyle,
-topmost, visible, id, pid, tid, parent and, for controls, font {face, height, weight} or None.
+topmost, visible, id, pid, tid, parent and, for controls, font {face, height, weight} or None
+(read inside the program by the probe's hook DLL, since Wine answers no WM_GETFONT across
+processes).
 
 Environment: KELVARO_BUILD_DIR names the win64 build folder (CTest sets it); KELVARO_E2E_KEEP=1
 leaves the session's temporary folder in place for a look after the run.
