@@ -6,8 +6,9 @@
 //   kelvaro_probe [--out FILE] REQUEST...
 //   kelvaro_probe --serve DIR
 //     top                  every top-level window: handle, title, class, rect, styles, pid
-//     children:HWND        the children of a window (rects in that window's client coordinates,
-//                          and each child's font, read inside the program by a hook DLL)
+//     children:HWND        the children of a window (rects in that window's client coordinates)
+//     children+fonts:HWND  the same with each child's font, read inside the program by a hook
+//                          DLL (so only asked for when needed)
 //     focus:HWND           the window that has the keyboard focus in HWND's thread
 //     point:X,Y            the window under a screen point
 //     pixels:X,Y[;X,Y...]  screen pixel colours as "#rrggbb"
@@ -135,7 +136,7 @@ std::string FontOf(HWND window) {
 }
 
 // The fields every window record carries.
-std::string WindowRecord(HWND window, HWND clientOf) {
+std::string WindowRecord(HWND window, HWND clientOf, bool withFont = false) {
     RECT r = {};
     GetWindowRect(window, &r);
     if (clientOf) {
@@ -159,7 +160,7 @@ std::string WindowRecord(HWND window, HWND clientOf) {
                     ",\"id\":" + Number(GetDlgCtrlID(window)) + ",\"pid\":" + Number(pid) +
                     ",\"tid\":" + Number(tid) +
                     ",\"parent\":" + Handle(GetAncestor(window, GA_PARENT));
-    if (clientOf)
+    if (withFont)
         s += ",\"font\":" + FontOf(window);
     return s + "}";
 }
@@ -201,14 +202,15 @@ std::string Answer(const std::string& request) {
         HWND window = ParseHandle(arg);
         return IsWindow(window) ? WindowRecord(window, nullptr) : "null";
     }
-    if (name == "children") {
+    if (name == "children" || name == "children+fonts") {
         ChildList list{ParseHandle(arg), {}};
         if (!IsWindow(list.parent))
             return "null";
         EnumChildWindows(list.parent, CollectChild, reinterpret_cast<LPARAM>(&list));
         std::string s = "[";
         for (size_t i = 0; i < list.windows.size(); ++i)
-            s += (i ? "," : "") + WindowRecord(list.windows[i], list.parent);
+            s += (i ? "," : "") +
+                 WindowRecord(list.windows[i], list.parent, name == "children+fonts");
         return s + "]";
     }
     if (name == "focus") {

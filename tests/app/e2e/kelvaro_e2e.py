@@ -20,7 +20,8 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     Session.start(test, settings=None, settings_in="appdata")  start; torn down via addCleanup
                                 (test None: call s.close() yourself)
     s.window()                  the measuring window's record (dict, see below)
-    s.controls()                its child controls in creation order (list of records)
+    s.controls(fonts=False)     its child controls in creation order (list of records); with
+                                fonts=True each record also has its font
     s.control(text)             the control whose text equals `text` (AssertionError if none)
     s.edits()                   (pixel field, metre field): first and second EDIT
     s.focus()                   handle of the window with the keyboard focus in Kelvaro's thread
@@ -47,9 +48,9 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.pause(seconds=None)       a pause longer than the program's 50 ms sample period
 A window record has: hwnd, class, text, rect [l, t, r, b] (screen; client coordinates of the
 measuring window for controls), client, origin (client top-left on screen), style, exstyle,
-topmost, visible, id, pid, tid, parent and, for controls, font {face, height, weight} or None
-(read inside the program by the probe's hook DLL, since Wine answers no WM_GETFONT across
-processes).
+topmost, visible, id, pid, tid, parent and, for controls(fonts=True), font {face, height,
+weight} or None (read inside the program by the probe's hook DLL, since Wine answers no
+WM_GETFONT across processes).
 
 Environment: KELVARO_BUILD_DIR names the win64 build folder (CTest sets it); KELVARO_E2E_KEEP=1
 leaves the session's temporary folder in place for a look after the run.
@@ -363,9 +364,10 @@ class Session:
             raise AssertionError("the measuring window is gone")
         return w
 
-    def controls(self):
+    def controls(self, fonts=False):
         hwnd = self.window()["hwnd"]
-        return self.query("children:%d" % hwnd)["children:%d" % hwnd]
+        request = ("children+fonts:%d" if fonts else "children:%d") % hwnd
+        return self.query(request)[request]
 
     def control(self, text):
         for c in self.controls():

@@ -126,7 +126,7 @@ class WindowAndControls(unittest.TestCase):
         self.assertFalse(w["style"] & (WS_MAXIMIZEBOX | WS_THICKFRAME))
 
     def test_thirteen_controls_with_texts_places_styles_and_fonts(self):
-        controls = self.s.controls()
+        controls = self.s.controls(fonts=True)
         self.assertEqual(len(controls), len(LAYOUT))
         styles = {"Button": (BUTTON_STYLE, BUTTON_EXSTYLE), "Static": (STATIC_STYLE, STATIC_EXSTYLE),
                   "Edit": (EDIT_STYLE, EDIT_EXSTYLE)}
