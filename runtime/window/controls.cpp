@@ -31,17 +31,13 @@ constexpr DWORD kEditExStyle = WS_EX_CLIENTEDGE;                                
 
 constexpr int kEmptyTextGuess = 256;  // buffer size when the window reports no text length
 
-HWND SendCreate(CreateWindowCommand& record) {
-    record.window = nullptr;
-    SendCommand(CMD_CREATE_WINDOW, reinterpret_cast<LPARAM>(&record));
-    return record.window;
-}
-
-HWND CreateChild(HWND parent, const RtString& className, const RtString& text, DWORD style,
-                 DWORD exStyle, std::int32_t x, std::int32_t y, std::int32_t width,
-                 std::int32_t height) {
+// Fills a create-window record and has the interface thread create the window; explicitId 0
+// leaves id and module to the runtime's counter and instance.
+HWND SendCreate(std::int32_t explicitId, HWND parent, const RtString& className,
+                const RtString& text, DWORD style, DWORD exStyle, std::int32_t x, std::int32_t y,
+                std::int32_t width, std::int32_t height, std::int32_t id, HINSTANCE module) {
     CreateWindowCommand record{};
-    record.explicitId = 0;
+    record.explicitId = explicitId;
     record.style = style;
     record.exStyle = exStyle;
     record.className = className.Data();
@@ -51,7 +47,11 @@ HWND CreateChild(HWND parent, const RtString& className, const RtString& text, D
     record.width = width;
     record.height = height;
     record.parent = parent;
-    return SendCreate(record);
+    record.id = id;
+    record.module = module;
+    record.window = nullptr;
+    SendCommand(CMD_CREATE_WINDOW, reinterpret_cast<LPARAM>(&record));
+    return record.window;
 }
 
 }  // namespace
@@ -104,31 +104,19 @@ void PlaceWindow(HWND window, std::int32_t x, std::int32_t y, std::int32_t width
 
 HWND CreateStatic(HWND parent, RtString text, std::int32_t x, std::int32_t y, std::int32_t width,
                   std::int32_t height) {
-    return CreateChild(parent, "STATIC", text, kStaticStyle, 0, x, y, width, height);
+    return SendCreate(0, parent, "STATIC", text, kStaticStyle, 0, x, y, width, height, 0, nullptr);
 }
 
 HWND CreateEdit(HWND parent, RtString text, std::int32_t x, std::int32_t y, std::int32_t width,
                 std::int32_t height) {
-    return CreateChild(parent, "EDIT", text, kEditStyle, kEditExStyle, x, y, width, height);
+    return SendCreate(0, parent, "EDIT", text, kEditStyle, kEditExStyle, x, y, width, height, 0,
+                      nullptr);
 }
 
 HWND CreateControl(RtString className, RtString text, DWORD style, std::int32_t x, std::int32_t y,
                    std::int32_t width, std::int32_t height, HWND parent, std::int32_t id,
                    HINSTANCE module, DWORD exStyle) {
-    CreateWindowCommand record{};
-    record.explicitId = 1;
-    record.style = style;
-    record.exStyle = exStyle;
-    record.className = className.Data();
-    record.text = text.Data();
-    record.x = x;
-    record.y = y;
-    record.width = width;
-    record.height = height;
-    record.parent = parent;
-    record.id = id;
-    record.module = module;
-    return SendCreate(record);
+    return SendCreate(1, parent, className, text, style, exStyle, x, y, width, height, id, module);
 }
 
 void ExecuteCreateWindow(CreateWindowCommand* record) {
