@@ -15,6 +15,7 @@ bash scripts/install-deps.sh || exit 1
 . scripts/wine-env.sh
 
 build="${KELVARO_BUILD_ROOT:-$root/build}/win64"
+mkdir -p "$(dirname "$build")"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "run: configuring $build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
