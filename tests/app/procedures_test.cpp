@@ -71,19 +71,6 @@ bool VisibleBoxOf(DWORD processId) {
     return false;
 }
 
-// Posts `message` to the process's main window until it has ended; true with exit code 0.
-bool FinishWith(ScenarioProcess& p, UINT message) {
-    HWND main = WaitForWindow(p.ProcessId(), "FENSTER", nullptr, 3000);
-    for (int i = 0; i < 25; ++i) {
-        if (main)
-            PostMessageA(main, message, 0, 0);
-        DWORD code = 99;
-        if (p.WaitExit(200, &code))
-            return code == 0;
-    }
-    return false;
-}
-
 // --- AddExStyleBits ----------------------------------------------------------------------
 
 // Argument "bits x y width height level". The placements are asynchronous: the final
@@ -143,7 +130,7 @@ TEST(AddExStyleBits, OrsTheBitsPlacesTheWindowAndLeavesTheErrorLevel) {
         EXPECT_EQ(Number(p.Result("level")), row.level);
         const RECT wanted = {row.x, row.y, row.x + row.width, row.y + row.height};
         EXPECT_EQ(p.Result("rect"), RectText(wanted));
-        EXPECT_TRUE(FinishWith(p, kFinish));
+        EXPECT_TRUE(FinishWith(p, WaitForWindow(p.ProcessId(), "FENSTER", nullptr, 3000), kFinish));
     }
 }
 
@@ -166,7 +153,7 @@ TEST(AddExStyleBits, TheBoxCheckSeesAnUnsilencedWarning) {
     EXPECT_TRUE(VisibleBoxOf(p.ProcessId()));
     EXPECT_TRUE(PressDialogButton(box, IDOK));
     EXPECT_TRUE(p.WaitForResult("done", 5000));
-    EXPECT_TRUE(FinishWith(p, kFinish));
+    EXPECT_TRUE(FinishWith(p, WaitForWindow(p.ProcessId(), "FENSTER", nullptr, 3000), kFinish));
 }
 
 // --- WaitOneTick -------------------------------------------------------------------------
@@ -226,9 +213,7 @@ TEST(WaitOneTick, EndsOnAWatchedMessageWithItsFields) {
     for (int i = 0; i < 50 && !p.WaitForResult("message", 50); ++i) {
         PostMessageA(main, kPoke, 0x1234, 0x5678);
     }
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     EXPECT_EQ(Number(p.Result("message")), static_cast<long long>(kPoke));
     EXPECT_EQ(p.Result("wparam"), std::to_string(0x1234));
     EXPECT_EQ(p.Result("lparam"), std::to_string(0x5678));
@@ -279,10 +264,7 @@ KELVARO_SCENARIO(interface_sleep) {
 
 TEST(InterfaceSleep, DelaysTheProgramThreadAndBlocksTheInterfaceThread) {
     ScenarioProcess p("interface_sleep");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     ASSERT_NE(p.Result("short_us"), "");
     EXPECT_GE(Number(p.Result("short_us")), 2000);
     ASSERT_NE(p.Result("blocked_us"), "");
@@ -310,10 +292,7 @@ KELVARO_SCENARIO(end_measuring) {
 
 TEST(EndMeasuring, FreesTheCursorBufferAndEndsWithExitCodeZero) {
     ScenarioProcess p("end_measuring");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     EXPECT_EQ(p.Result("buffer_made"), "1");
     EXPECT_EQ(p.Result("buffer_at_exit"), "0");
     EXPECT_EQ(p.Result("after_end"), "");
@@ -354,9 +333,7 @@ TEST(Resources, MainWindowHasTheClassIconAndTheMenuUnlessTheOptionsSayNoMenu) {
     for (const Row& row : {Row{"20a", true}, Row{"21a", false}}) {
         SCOPED_TRACE(row.options);
         ScenarioProcess p("main_window_resources", row.options);
-        DWORD code = 99;
-        ASSERT_TRUE(p.WaitExit(10000, &code));
-        EXPECT_EQ(code, 0u);
+        ASSERT_TRUE(EndsWithCode(p, 10000, 0));
         EXPECT_EQ(p.Result("class"), "FENSTER");
         EXPECT_EQ(p.Result("class_icon"), "1");
         EXPECT_EQ(p.Result("icon_is_quendor"), "1");

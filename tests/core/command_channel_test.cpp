@@ -154,10 +154,7 @@ KELVARO_SCENARIO(call_commands) {
 
 TEST(CommandChannel, CallsRunOnTheInterfaceThreadWithTheirWords) {
     ScenarioProcess p("call_commands");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
 
     EXPECT_EQ(p.Result("none_result"), "77");
     EXPECT_EQ(p.Result("none_thread"), p.Result("interface_thread"));
@@ -202,10 +199,7 @@ KELVARO_SCENARIO(sleep_and_unknown_commands) {
 
 TEST(CommandChannel, SleepZeroAndUnknownIdsReturnZeroAndChangeNothing) {
     ScenarioProcess p("sleep_and_unknown_commands");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     EXPECT_EQ(p.Result("sleep_0"), "0");
     EXPECT_EQ(p.Result("sleep_negative"), "0");  // a negative time does not freeze the windows
     EXPECT_EQ(p.Result("id_before"), "1000");

@@ -155,9 +155,7 @@ TEST_P(ReportTest, ShowsWhatTheLevelAsksForAndEndsOrGoesOn) {
         if (HasFatalFailure())
             return;
     }
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     if (c.returns) {
         // Nothing else was shown on the way: a box would have kept the report from returning.
         std::string level = c.argument;
@@ -181,9 +179,7 @@ TEST(Report, TheMainWindowOwnsTheBox) {
     HWND main = reinterpret_cast<HWND>(std::strtoll(p.Result("main_window").c_str(), nullptr, 10));
     ASSERT_NE(main, nullptr);
     Answer(p, {"Fehler beim Schreiben: x", true, IDOK}, main);
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     EXPECT_EQ(p.Result("returned"), "1");
 }
 
@@ -199,9 +195,7 @@ TEST(Report, ALongDetailMakesTheWholeTitle) {
     shown.resize(GetWindowTextA(box, &shown[0], static_cast<int>(shown.size())));
     EXPECT_EQ(shown, title);
     EXPECT_TRUE(PressDialogButton(box, IDOK));
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     EXPECT_EQ(p.Result("returned"), "1");
 }
 

@@ -56,10 +56,7 @@ KELVARO_SCENARIO(startup_state) {
 
 TEST(Runtime, StartUpPreparesTheStateBeforeTheProgramRuns) {
     ScenarioProcess p("startup_state");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     EXPECT_NE(p.Result("interface_thread"), "0");
     EXPECT_NE(p.Result("interface_thread"), p.Result("program_thread"));
     EXPECT_EQ(p.Result("loop_thread"), p.Result("interface_thread"));
@@ -82,10 +79,7 @@ KELVARO_SCENARIO(end_program_midway) {
 
 TEST(Runtime, EndProgramEndsTheProcessWithExitCodeZero) {
     ScenarioProcess p("end_program_midway");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     EXPECT_EQ(p.Result("before"), "1");
     EXPECT_EQ(p.Result("after"), "");
 }
@@ -111,10 +105,7 @@ KELVARO_RAW_SCENARIO(runtime_main_returns) {
 
 TEST(Runtime, RuntimeMainReturnsZeroAfterTheFullRelease) {
     ScenarioProcess p("runtime_main_returns");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 7u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 7));
     EXPECT_EQ(p.Result("body"), "1");
     EXPECT_EQ(p.Result("exit_code"), "0");
     EXPECT_EQ(p.Result("fenster_registered"), "0");

@@ -318,9 +318,7 @@ TEST(ExternalCall, MissingLibraryOrFunctionShowsTheFatalBoxAndEndsTheProgram) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);  // fatal: OK only
         ASSERT_TRUE(PressDialogButton(box, IDOK));
-        DWORD code = 99;
-        ASSERT_TRUE(p.WaitExit(5000, &code));
-        EXPECT_EQ(code, 0u);
+        ASSERT_TRUE(EndsWithCode(p, 5000, 0));
         EXPECT_EQ(p.Result("returned"), "");
     }
 }

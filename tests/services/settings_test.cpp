@@ -103,9 +103,7 @@ TEST(Settings, FailedWriteWarnsWithTheFileTextAndGoesOnAfterOk) {
         EXPECT_EQ(p.Result("returned"), "");  // held by the box
         ASSERT_TRUE(PressDialogButton(box, IDOK));
         EXPECT_TRUE(p.WaitForResult("returned", 5000));
-        DWORD code = 99;
-        ASSERT_TRUE(p.WaitExit(5000, &code));
-        EXPECT_EQ(code, 0u);
+        ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     }
     RemoveDirectoryA(folder.c_str());
 }
@@ -121,9 +119,7 @@ TEST(Settings, CancelInTheWriteWarningEndsTheProgram) {
     HWND end = WaitForWindow(p.ProcessId(), "#32770", "Programm abgebrochen!", 5000);
     ASSERT_NE(end, nullptr);
     ASSERT_TRUE(PressDialogButton(end, IDOK));
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     EXPECT_EQ(p.Result("returned"), "");
 }
 

@@ -121,10 +121,7 @@ TEST(FindWindowByTitle, EmptyPrefixGivesTheFirstWindowOfTheEnumeration) {
 
 TEST(FindWindowByTitle, TheProgramThreadFindsTheInterfaceThreadsWindow) {
     ScenarioProcess p("search_own_window");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     ASSERT_EQ(p.Result("created"), "1");
     EXPECT_EQ(p.Result("found"), "1");
 }

@@ -51,17 +51,23 @@ ScenarioRegistrar::ScenarioRegistrar(const char* name, RawScenarioBody body) {
 
 void Report(const std::string& key, const std::string& value) {
     std::string path = ResultPath();
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return;
+    if (!f)
+        return;
     std::fprintf(f, "%s=%s\n", key.c_str(), value.c_str());
     std::fflush(f);
     std::fclose(f);
 }
 
-void Report(const std::string& key, long long value) { Report(key, std::to_string(value)); }
+void Report(const std::string& key, long long value) {
+    Report(key, std::to_string(value));
+}
 
-std::string ScenarioArgument() { return g_argument; }
+std::string ScenarioArgument() {
+    return g_argument;
+}
 
 ScenarioProcess::ScenarioProcess(const std::string& name, const std::string& argument) {
     char temp[MAX_PATH] = {};
@@ -74,7 +80,8 @@ ScenarioProcess::ScenarioProcess(const std::string& name, const std::string& arg
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, sizeof exe);
     std::string command = std::string("\"") + exe + "\" --scenario=" + name;
-    if (!argument.empty()) command += " \"--arg=" + argument + "\"";
+    if (!argument.empty())
+        command += " \"--arg=" + argument + "\"";
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
 
@@ -97,14 +104,17 @@ ScenarioProcess::~ScenarioProcess() {
         }
         CloseHandle(process_);
     }
-    if (!resultPath_.empty()) DeleteFileA(resultPath_.c_str());
+    if (!resultPath_.empty())
+        DeleteFileA(resultPath_.c_str());
 }
 
 bool ScenarioProcess::WaitExit(DWORD ms, DWORD* exitCode) {
-    if (!process_ || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return false;
+    if (!process_ || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0)
+        return false;
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
-    if (exitCode) *exitCode = code;
+    if (exitCode)
+        *exitCode = code;
     return true;
 }
 
@@ -114,7 +124,8 @@ std::map<std::string, std::string> ScenarioProcess::Results() const {
     std::string line;
     while (std::getline(in, line)) {
         size_t eq = line.find('=');
-        if (eq != std::string::npos) results[line.substr(0, eq)] = line.substr(eq + 1);
+        if (eq != std::string::npos)
+            results[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return results;
 }
@@ -128,10 +139,34 @@ std::string ScenarioProcess::Result(const std::string& key) const {
 bool ScenarioProcess::WaitForResult(const std::string& key, DWORD ms) const {
     DWORD start = GetTickCount();
     for (;;) {
-        if (Results().count(key)) return true;
-        if (GetTickCount() - start >= ms) return false;
+        if (Results().count(key))
+            return true;
+        if (GetTickCount() - start >= ms)
+            return false;
         Sleep(20);
     }
+}
+
+::testing::AssertionResult EndsWithCode(ScenarioProcess& process, DWORD ms, DWORD expectedCode) {
+    if (!process.Started())
+        return ::testing::AssertionFailure() << "the process did not start";
+    DWORD code = 0;
+    if (!process.WaitExit(ms, &code))
+        return ::testing::AssertionFailure() << "the process did not end within " << ms << " ms";
+    if (code != expectedCode)
+        return ::testing::AssertionFailure()
+               << "exit code " << code << ", expected " << expectedCode;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult FinishWith(ScenarioProcess& process, HWND window, UINT message) {
+    for (int i = 0; i < 25; ++i) {
+        if (window)
+            PostMessageA(window, message, 0, 0);
+        if (process.WaitExit(200, nullptr))
+            return EndsWithCode(process, 0, 0);
+    }
+    return ::testing::AssertionFailure() << "the process did not end after message " << message;
 }
 
 namespace {
@@ -145,7 +180,8 @@ BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<WindowSearch*>(data);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid == search->processId) search->found.push_back(window);
+    if (pid == search->processId)
+        search->found.push_back(window);
     return TRUE;
 }
 
@@ -184,12 +220,16 @@ HWND WaitForWindow(DWORD processId, const char* className, const char* title, DW
     DWORD start = GetTickCount();
     for (;;) {
         for (HWND window : TopWindowsOf(processId)) {
-            if (className && ClassNameOf(window) != className) continue;
-            if (title && WindowText(window) != title) continue;
-            if (!IsWindowVisible(window)) continue;
+            if (className && ClassNameOf(window) != className)
+                continue;
+            if (title && WindowText(window) != title)
+                continue;
+            if (!IsWindowVisible(window))
+                continue;
             return window;
         }
-        if (GetTickCount() - start >= ms) return nullptr;
+        if (GetTickCount() - start >= ms)
+            return nullptr;
         Sleep(20);
     }
 }
@@ -197,10 +237,13 @@ HWND WaitForWindow(DWORD processId, const char* className, const char* title, DW
 std::string DialogText(HWND dialog) {
     std::string text;
     for (HWND child : ChildWindowsOf(dialog)) {
-        if (_stricmp(ClassNameOf(child).c_str(), "Static") != 0) continue;
+        if (_stricmp(ClassNameOf(child).c_str(), "Static") != 0)
+            continue;
         std::string part = WindowText(child);
-        if (part.empty()) continue;
-        if (!text.empty()) text += "\n";
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += "\n";
         text += part;
     }
     return text;
@@ -208,7 +251,8 @@ std::string DialogText(HWND dialog) {
 
 bool PressDialogButton(HWND dialog, int id) {
     HWND button = GetDlgItem(dialog, id);
-    if (!button) return false;
+    if (!button)
+        return false;
     return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                         reinterpret_cast<LPARAM>(button)) != 0;
 }
@@ -216,8 +260,10 @@ bool PressDialogButton(HWND dialog, int id) {
 int main(int argc, char** argv) {
     std::string scenario;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--scenario=", 11) == 0) scenario = argv[i] + 11;
-        if (std::strncmp(argv[i], "--arg=", 6) == 0) g_argument = argv[i] + 6;
+        if (std::strncmp(argv[i], "--scenario=", 11) == 0)
+            scenario = argv[i] + 11;
+        if (std::strncmp(argv[i], "--arg=", 6) == 0)
+            g_argument = argv[i] + 6;
     }
     if (!scenario.empty()) {
         auto it = Registry().find(scenario);
@@ -225,7 +271,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no scenario named %s\n", scenario.c_str());
             return 98;
         }
-        if (it->second.raw) return it->second.raw();
+        if (it->second.raw)
+            return it->second.raw();
         g_body = it->second.body;
         return RuntimeMain(GetModuleHandleA(nullptr), &ScenarioThread);
     }

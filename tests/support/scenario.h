@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -20,18 +22,18 @@ struct ScenarioRegistrar {
 
 // A scenario body runs on the program thread after the program-thread prologue; when it
 // returns, EndProgram ends the program (exit code 0 unless the body ends it otherwise).
-#define KELVARO_SCENARIO(name)                                                           \
-    static void KelvaroScenario_##name();                                                \
-    static const ScenarioRegistrar kelvaroScenarioRegistrar_##name(#name,                \
-                                                                    &KelvaroScenario_##name); \
+#define KELVARO_SCENARIO(name)                                                               \
+    static void KelvaroScenario_##name();                                                    \
+    static const ScenarioRegistrar kelvaroScenarioRegistrar_##name(#name,                    \
+                                                                   &KelvaroScenario_##name); \
     static void KelvaroScenario_##name()
 
 // A raw scenario runs on the process's first thread without the runtime; its result is the
 // exit code.
-#define KELVARO_RAW_SCENARIO(name)                                                        \
-    static int KelvaroRawScenario_##name();                                               \
-    static const ScenarioRegistrar kelvaroRawScenarioRegistrar_##name(                    \
-        #name, &KelvaroRawScenario_##name);                                               \
+#define KELVARO_RAW_SCENARIO(name)                                                                 \
+    static int KelvaroRawScenario_##name();                                                        \
+    static const ScenarioRegistrar kelvaroRawScenarioRegistrar_##name(#name,                       \
+                                                                      &KelvaroRawScenario_##name); \
     static int KelvaroRawScenario_##name()
 
 // In a scenario: appends "key=value" to the results its test reads back. Written straight
@@ -44,7 +46,7 @@ std::string ScenarioArgument();
 
 // In a test: one run of a scenario as a child process of the test executable.
 class ScenarioProcess {
-public:
+  public:
     explicit ScenarioProcess(const std::string& name, const std::string& argument = "");
     ~ScenarioProcess();  // ends the process if it still runs and removes its result file
     ScenarioProcess(const ScenarioProcess&) = delete;
@@ -59,11 +61,17 @@ public:
     // Waits until `key` was reported (the scenario got that far); false on timeout.
     bool WaitForResult(const std::string& key, DWORD ms) const;
 
-private:
+  private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
     std::string resultPath_;
 };
+
+// Succeeds when the scenario's process ends within `ms` with `expectedCode`.
+::testing::AssertionResult EndsWithCode(ScenarioProcess& process, DWORD ms, DWORD expectedCode);
+// Posts `message` to `window` every 200 ms (5 s at most) until the scenario's process has
+// ended; succeeds when it ended with exit code 0.
+::testing::AssertionResult FinishWith(ScenarioProcess& process, HWND window, UINT message);
 
 // Window helpers for tests. Titles and class names compare exactly; null matches anything.
 HWND WaitForWindow(DWORD processId, const char* className, const char* title, DWORD ms);

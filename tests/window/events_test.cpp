@@ -346,9 +346,7 @@ TEST(MainWindowEvents, MessagesWakeTheWaitingProgramThreadByTheTable) {
     ScenarioProcess p("SignalTable");
     ASSERT_TRUE(p.WaitForResult("done", 20000));
     for (const SignalStep& step : kSignalSteps) EXPECT_EQ(p.Result(step.name), "ok") << step.name;
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
 }
 
 HWND HandleResult(const ScenarioProcess& p, const char* key) {
@@ -415,9 +413,7 @@ TEST(MainWindowEvents, TickOfTimerOneWakesWithEmptyFieldsOtherIdsDoNot) {
     EXPECT_FALSE(p.WaitForResult("second_message", 300)) << "timer 2 woke the program thread";
     ASSERT_TRUE(PokeUntil(p, "second_message", [&] { PostMessageA(main, WM_TIMER, 1, 0); }));
     EXPECT_EQ(p.Result("second_message"), "0");
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
 }
 
 TEST(MainWindowEvents, ClickWhileBusyWakesNothingButStaysReadable) {
@@ -433,9 +429,7 @@ TEST(MainWindowEvents, ClickWhileBusyWakesNothingButStaysReadable) {
     EXPECT_FALSE(p.WaitForResult("after_message", 400)) << "the dropped pulse released the wait";
     ASSERT_TRUE(PokeUntil(p, "after_message", [&] { PostMessageA(main, WM_TIMER, 1, 0); }));
     EXPECT_EQ(p.Result("after_message"), "0") << "the wait did not clear the old fields";
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
 }
 
 }  // namespace

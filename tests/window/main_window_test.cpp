@@ -49,22 +49,6 @@ bool PostUntil(const ScenarioProcess& p, HWND window, UINT message, const std::s
     return false;
 }
 
-bool EndsWithZero(ScenarioProcess& p, DWORD ms) {
-    DWORD code = 99;
-    return p.WaitExit(ms, &code) && code == 0;
-}
-
-// Posts `message` until the scenario has ended; true when it ended with exit code 0.
-bool FinishWith(ScenarioProcess& p, HWND window, UINT message) {
-    for (int i = 0; i < 25; ++i) {
-        PostMessageA(window, message, 0, 0);
-        DWORD code = 99;
-        if (p.WaitExit(200, &code))
-            return code == 0;
-    }
-    return false;
-}
-
 // Lets the test's own windows be painted while it waits.
 void Pump(DWORD ms) {
     DWORD start = GetTickCount();
@@ -101,7 +85,7 @@ TEST(MainWindow, DestroyingTheWindowEndsTheProgramWithZero) {
         HWND main = HandleResult(p, "main");
         ASSERT_TRUE(IsWindow(main));
         PostMessageA(main, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(EndsWithZero(p, 5000)) << "no end with exit code 0 after the window closed";
+        EXPECT_TRUE(EndsWithCode(p, 5000, 0)) << "no end with exit code 0 after the window closed";
     }
 }
 

@@ -39,6 +39,7 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.wait_until(predicate, timeout=10, what="")     generic polling wait
     s.screenshot(name)          writes <build>/e2e-shots/<name>.png and returns the path
     s.settings()                {"appdata": text or None, "windows": text or None}
+    stored_keys(s)              the keys of section "Einstellung" the program wrote ({} if none)
     s.wait_exit(timeout=10)     Kelvaro.exe's own exit code (None if it has not ended)
     s.open_window(title)        opens another program's window with that title
     s.windows_titled(prefix)    visible top-level windows whose title begins with prefix
@@ -55,6 +56,7 @@ WM_GETFONT across processes).
 Environment: KELVARO_BUILD_DIR names the win64 build folder (CTest sets it); KELVARO_E2E_KEEP=1
 leaves the session's temporary folder in place for a look after the run.
 """
+import configparser
 import errno
 import fcntl
 import glob
@@ -564,3 +566,15 @@ class Session:
                 return status["exit"]
             time.sleep(0.05)
         return None
+
+
+def stored_keys(session):
+    """The keys of section "Einstellung" in the settings file the program wrote ({} if none)."""
+    files = session.settings()
+    text = files["appdata"] if files["appdata"] is not None else files["windows"]
+    if text is None:
+        return {}
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str  # key names are case-sensitive here
+    parser.read_string(text)
+    return dict(parser["Einstellung"]) if parser.has_section("Einstellung") else {}

@@ -4,26 +4,13 @@ scale fields as they are typed.
 The mouse moves in steps with pauses longer than the program's 50 ms sample period, so every
 position is sampled; the paths are chosen so the sum of their straight segments is exact.
 """
-import configparser
 import unittest
 
-from kelvaro_e2e import Session
+from kelvaro_e2e import Session, stored_keys
 
 START_MESSAGE = "Meldung: Linksklick zum starten!"
 STOP_MESSAGE = "Meldung: Linksklick zum beenden!"
 DONE_MESSAGE = "Meldung: Messung beendet!"
-
-
-def stored_keys(session):
-    """The keys of section "Einstellung" in the settings file the program wrote ({} if none)."""
-    files = session.settings()
-    text = files["appdata"] if files["appdata"] is not None else files["windows"]
-    if text is None:
-        return {}
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str  # key names are case-sensitive here
-    parser.read_string(text)
-    return dict(parser["Einstellung"]) if parser.has_section("Einstellung") else {}
 
 
 class MeasuringSession(unittest.TestCase):

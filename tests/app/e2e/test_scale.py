@@ -3,26 +3,13 @@
 The clicks land on the desktop outside the measuring window, as they would on a map shown by
 another program; the program sees them only by polling the left button and the cursor.
 """
-import configparser
 import unittest
 
-from kelvaro_e2e import Session
+from kelvaro_e2e import Session, stored_keys
 
 START_MESSAGE = "Meldung: Linksklick zum wählen des Startpunktes!"
 END_MESSAGE = "Meldung: Linksklick zum wählen des Endpunktes!"
 DONE_MESSAGE = "Meldung: Pixel für den Maßstab gesetzt!"
-
-
-def stored_keys(session):
-    """The keys of section "Einstellung" in the settings file the program wrote ({} if none)."""
-    files = session.settings()
-    text = files["appdata"] if files["appdata"] is not None else files["windows"]
-    if text is None:
-        return {}
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str  # key names are case-sensitive here
-    parser.read_string(text)
-    return dict(parser["Einstellung"]) if parser.has_section("Einstellung") else {}
 
 
 class ScaleSettingTest(unittest.TestCase):
