@@ -17,10 +17,10 @@ kelvaro_wine_prefix() {
         # No Mono or Gecko: their download prompt would wait for a person.
         WINEDLLOVERRIDES="mscoree=;mshtml=" timeout 120 wine wineboot -i >/dev/null 2>&1 || true
         timeout 60 wineserver -w || true
-        kelvaro_wine_fonts
       fi
     ) 9>"$1/.wineprefix.lock"
   fi
+  kelvaro_wine_fonts
 }
 
 # Debian's Wine does not find its own fonts (fonts-wine, in /usr/share/wine/fonts) by itself:

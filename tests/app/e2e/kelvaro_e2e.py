@@ -115,12 +115,24 @@ def _wine_env(prefix, display):
     return env
 
 
+def _install_wine_fonts(prefix):
+    """Debian's Wine does not find its own fonts (Marlett for the caption buttons, Tahoma,
+    MS Sans Serif) by itself; a copy in the prefix's Fonts folder is found."""
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    if os.path.isdir("/usr/share/wine/fonts") and os.path.isdir(fonts):
+        for name in os.listdir("/usr/share/wine/fonts"):
+            target = os.path.join(fonts, name)
+            if not os.path.exists(target):
+                shutil.copy(os.path.join("/usr/share/wine/fonts", name), target)
+
+
 def _ensure_prefix(prefix):
     """Creates the end-to-end prefix once (under a lock, in case two runs start together)."""
     os.makedirs(os.path.dirname(prefix), exist_ok=True)
     with open(prefix + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if os.path.exists(os.path.join(prefix, "kelvaro-e2e-ready")):
+            _install_wine_fonts(prefix)
             return
         env = _wine_env(prefix, os.environ.get("DISPLAY", ""))
         env.pop("DISPLAY")
@@ -132,14 +144,7 @@ def _ensure_prefix(prefix):
                         "/t", "REG_SZ", "/d", FAKE_BROWSER, "/f"], env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         subprocess.run(["wineserver", "-w"], env=env, timeout=60)
-        # Debian's Wine does not find its own fonts (Marlett for the caption buttons, Tahoma,
-        # MS Sans Serif) by itself; a copy in the prefix's Fonts folder is found.
-        fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
-        if os.path.isdir("/usr/share/wine/fonts") and os.path.isdir(fonts):
-            for name in os.listdir("/usr/share/wine/fonts"):
-                target = os.path.join(fonts, name)
-                if not os.path.exists(target):
-                    shutil.copy(os.path.join("/usr/share/wine/fonts", name), target)
+        _install_wine_fonts(prefix)
         with open(os.path.join(prefix, "kelvaro-e2e-ready"), "w") as f:
             f.write(FAKE_BROWSER + "\n")
 
