@@ -118,9 +118,7 @@ KELVARO_SCENARIO(options_table) {
 
 TEST(WindowOptions, SetTheMainWindowSettingsByTheOptionBits) {
     ScenarioProcess p("options_table");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     for (size_t i = 0; i < sizeof kOptionRows / sizeof kOptionRows[0]; ++i) {
         const OptionRow& row = kOptionRows[i];
         char expected[64];
@@ -154,9 +152,7 @@ constexpr DWORD kDroppedBits = WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
 
 TEST(WindowOptions, ZeroGivesTheStyleWordAloneAndTheTitleFollows) {
     ScenarioProcess p("main_window_style", "0");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     DWORD style = static_cast<DWORD>(std::stoul(p.Result("style")));
     EXPECT_EQ(style & 0xFFFF, 0x2000u);
     EXPECT_EQ(style & kControlledBits, 0u);
@@ -169,9 +165,7 @@ TEST(WindowOptions, ZeroGivesTheStyleWordAloneAndTheTitleFollows) {
 
 TEST(WindowOptions, ApplicationOptionsGiveMinimizeBoxSystemMenuAndNoMenu) {
     ScenarioProcess p("main_window_style", "21A");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     DWORD style = static_cast<DWORD>(std::stoul(p.Result("style")));
     EXPECT_EQ(style & 0xFFFF, 0x2000u);
     EXPECT_EQ(style & kControlledBits, kControlledBits);
@@ -226,9 +220,7 @@ KELVARO_SCENARIO(control_ids) {
 
 TEST(Controls, AutomaticIdsCountFrom1000AndExplicitIdsLeaveTheCounter) {
     ScenarioProcess p("control_ids");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     EXPECT_EQ(p.Result("ids"), "1000,1001,4711,1002,1003");
     EXPECT_EQ(p.Result("missing"), "0");
     EXPECT_EQ(p.Result("parents"), "1");
@@ -275,9 +267,7 @@ KELVARO_SCENARIO(get_text) {
 
 TEST(Controls, GetTextReturnsTheWholeTextAndEmptyForAnEmptyWindow) {
     ScenarioProcess p("get_text");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     for (const char* key : {"empty", "plain", "long", "ansi"}) EXPECT_EQ(p.Result(key), "1") << key;
     EXPECT_EQ(p.Result("cleared_size"), "0");
     EXPECT_EQ(p.Result("no_window_size"), "0");
@@ -299,9 +289,7 @@ KELVARO_SCENARIO(focus) {
 
 TEST(Controls, SetFocusToMovesTheFocusAndReturnsThePreviousWindow) {
     ScenarioProcess p("focus");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     for (const char* key : {"first", "previous", "second", "previous0", "none"})
         EXPECT_EQ(p.Result(key), "1") << key;
 }
@@ -337,9 +325,7 @@ KELVARO_SCENARIO(zorder) {
 
 TEST(Placement, ZeroKeepsTheZOrderAndMinusOneMakesTheWindowTopmost) {
     ScenarioProcess p("zorder");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(15000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 15000, 0));
     ASSERT_EQ(p.Result("upper_above"), "1");
     EXPECT_EQ(p.Result("moved0"), "1");
     EXPECT_EQ(p.Result("upper_above0"), "1");
@@ -373,9 +359,7 @@ TEST(Placement, NegativeCoordinatesWarnAndStillPlaceTheWindow) {
     ASSERT_TRUE(AnswerBox(p, kNegativeTitle, IDOK));
     ASSERT_TRUE(p.WaitForResult("placed3", 5000));
     EXPECT_EQ(p.Result("placed3"), "1");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
 }
 
 // --- fonts --------------------------------------------------------------------------------
@@ -453,9 +437,7 @@ KELVARO_SCENARIO(control_fonts) {
 
 TEST(Fonts, ControlsGetTheRuntimeFontAsTheControlFontSettingSays) {
     ScenarioProcess p("control_fonts");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     EXPECT_EQ(p.Result("font_none"), "none");  // WM_SETFONT with 0: the system font
     EXPECT_EQ(p.Result("runtime1"), "Arial/-19/700/0/0");
     EXPECT_EQ(p.Result("window_dc1"), "1");
@@ -483,17 +465,13 @@ TEST(Fonts, SetTextFontWithoutAMainWindowIsFatal) {
     ScenarioProcess p("text_font_without_window", "1");
     ASSERT_TRUE(p.WaitForResult("before", 5000));
     ASSERT_TRUE(AnswerBox(p, kNeedsWindowTitle, IDOK));
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     EXPECT_EQ(p.Result("after"), "");
 }
 
 TEST(Fonts, SetTextFontWithoutAMainWindowAtLevelMinusOneMakesNoFont) {
     ScenarioProcess p("text_font_without_window", "-1");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     EXPECT_EQ(p.Result("after"), "0");
 }
 

@@ -214,9 +214,7 @@ KELVARO_SCENARIO(transparent_bitmap) {
 
 TEST(Drawing, DrawBitmapLeavesOutThePixelsOfTheBottomLeftColour) {
     ScenarioProcess p("transparent_bitmap");
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(15000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 15000, 0));
     for (size_t i = 0; i < sizeof kDrawRows / sizeof kDrawRows[0]; ++i) {
         std::string prefix = "row" + std::to_string(i) + "_";
         // Both kinds of pixel occur, so the check below covers keyed and drawn ones.
@@ -250,9 +248,7 @@ TEST(Drawing, AMissingBitmapWarnsWithItsNameAndTheProgramGoesOn) {
     ASSERT_TRUE(PressDialogButton(box, IDOK));
     ASSERT_TRUE(WaitForResult(p, "after"));
     EXPECT_EQ(p.Result("after"), "1");  // nothing was drawn
-    DWORD code = 1;
-    ASSERT_TRUE(p.WaitExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 5000, 0));
 }
 
 // Before the main window exists there is nothing to draw into: clearing and drawing do
