@@ -174,10 +174,7 @@ KELVARO_SCENARIO(one_tick_quiet) {
 
 TEST(WaitOneTick, ReturnsWithoutInputWithEmptyFieldsAndStopsTheTimer) {
     ScenarioProcess p("one_tick_quiet");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code)) << "WaitOneTick did not return";
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0)) << "WaitOneTick did not return";
     ASSERT_NE(p.Result("elapsed_us"), "");
     EXPECT_LT(Number(p.Result("elapsed_us")), 2000000);  // a hang guard, not a speed check
     EXPECT_EQ(p.Result("message"), "0");

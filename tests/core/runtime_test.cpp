@@ -130,10 +130,7 @@ KELVARO_RAW_SCENARIO(no_program_thread) {
 
 TEST(Runtime, AProgramThreadThatCannotStartEndsTheProcessWithCodeOne) {
     ScenarioProcess p("no_program_thread");
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
-    ASSERT_TRUE(p.WaitExit(10000, &code)) << "the message loop ran without a program";
-    EXPECT_EQ(code, 1u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 1)) << "the message loop ran without a program";
     EXPECT_EQ(p.Result("returned"), "1");  // through the normal release, not an abrupt exit
     EXPECT_EQ(p.Result("body"), "");
 }

@@ -227,11 +227,7 @@ namespace {
 // Runs a scenario that must end by itself and returns its results.
 std::map<std::string, std::string> RunToEnd(const char* name) {
     ScenarioProcess p(name);
-    EXPECT_TRUE(p.Started());
-    DWORD code = 99;
-    bool ended = p.WaitExit(15000, &code);
-    EXPECT_TRUE(ended) << name << " did not end (a message box?)";
-    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(EndsWithCode(p, 15000, 0)) << name << " did not end (a message box?)";
     return p.Results();
 }
 

@@ -67,11 +67,8 @@ KELVARO_SCENARIO(settings_read_pixel) {
 TEST(Settings, MissingLongAndEmptyValuesWithoutWarnings) {
     std::string folder = MakeTestDirectory("kvset");
     ScenarioProcess p("settings_values", folder);
-    ASSERT_TRUE(p.Started());
-    DWORD code = 99;
     // A warning box would hold the scenario: it must run through on its own.
-    ASSERT_TRUE(p.WaitExit(10000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsWithCode(p, 10000, 0));
     ASSERT_EQ(p.Result("done"), "1");
     EXPECT_EQ(p.Result("missing"), "[]");
     EXPECT_EQ(p.Result("missing_bare"), "[]");
@@ -137,10 +134,7 @@ TEST(Settings, BareNameLivesInApplicationDataAndFallsBackToTheWindowsDirectory) 
     ASSERT_TRUE(WritePrivateProfileStringA(kSection, "Meter", "alt-meter", oldFile.c_str()));
     {
         ScenarioProcess p("settings_bare_name", name);
-        ASSERT_TRUE(p.Started());
-        DWORD code = 99;
-        ASSERT_TRUE(p.WaitExit(10000, &code));  // no warning box
-        EXPECT_EQ(code, 0u);
+        ASSERT_TRUE(EndsWithCode(p, 10000, 0));  // no warning box
         EXPECT_EQ(p.Result("before"), "alt-pixel");
         EXPECT_EQ(p.Result("pixel"), "neu");
         EXPECT_EQ(p.Result("meter"), "alt-meter");  // the key not written yet is kept

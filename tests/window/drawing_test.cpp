@@ -143,9 +143,7 @@ TEST(Drawing, ClearWindowFillsWindowAndBackingBitmapAndSurvivesACover) {
 
     HWND done = CreateWindowExA(0, "STATIC", "clear_covered fertig", WS_POPUP, 0, 0, 1, 1, nullptr,
                                 nullptr, nullptr, nullptr);
-    DWORD code = 1;
-    EXPECT_TRUE(p.WaitExit(8000, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(EndsWithCode(p, 8000, 0));
     DestroyWindow(done);
 }
 

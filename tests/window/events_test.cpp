@@ -386,14 +386,7 @@ TEST(MainWindowEvents, ButtonClickFillsFieldsAndWatchedCloseKeepsWindow) {
     Sleep(200);
     EXPECT_TRUE(IsWindow(main) && IsWindowVisible(main)) << "a watched WM_CLOSE closed the window";
 
-    DWORD code = 99;
-    bool ended = false;
-    for (int i = 0; i < 25 && !ended; ++i) {
-        PostMessageA(main, kFinish, 0, 0);
-        ended = p.WaitExit(200, &code);
-    }
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(FinishWith(p, main, kFinish));
 }
 
 TEST(MainWindowEvents, TickOfTimerOneWakesWithEmptyFieldsOtherIdsDoNot) {
