@@ -121,7 +121,7 @@ TEST(AddExStyleBits, OrsTheBitsPlacesTheWindowAndLeavesTheErrorLevel) {
                       row.width, row.height, row.level);
         ScenarioProcess p("ex_style_bits", argument);
         ASSERT_TRUE(p.Started());
-        const bool done = p.WaitForResult("done", 8000);
+        const ::testing::AssertionResult done = p.WaitForResult("done", 8000);
         EXPECT_FALSE(VisibleBoxOf(p.ProcessId())) << "a report box showed";
         ASSERT_TRUE(done);
         const long long before = Number(p.Result("before"));

@@ -136,13 +136,33 @@ std::string ScenarioProcess::Result(const std::string& key) const {
     return it == results.end() ? std::string() : it->second;
 }
 
-bool ScenarioProcess::WaitForResult(const std::string& key, DWORD ms) const {
+std::string ScenarioProcess::State() const {
+    if (!process_)
+        return "not started";
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT)
+        return "running";
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    char text[64];
+    std::snprintf(text, sizeof text,
+                  code > 0xFFFF ? "ended with exit code 0x%lX" : "ended with exit code %lu",
+                  static_cast<unsigned long>(code));
+    return text;
+}
+
+::testing::AssertionResult ScenarioProcess::WaitForResult(const std::string& key, DWORD ms) const {
     DWORD start = GetTickCount();
     for (;;) {
-        if (Results().count(key))
-            return true;
-        if (GetTickCount() - start >= ms)
-            return false;
+        auto results = Results();
+        if (results.count(key))
+            return ::testing::AssertionSuccess();
+        if (GetTickCount() - start >= ms) {
+            std::string keys;
+            for (const auto& entry : results) keys += (keys.empty() ? "" : ", ") + entry.first;
+            return ::testing::AssertionFailure()
+                   << "\"" << key << "\" not reported within " << ms << " ms; the process is "
+                   << State() << "; reported so far: " << (keys.empty() ? "nothing" : keys);
+        }
         Sleep(20);
     }
 }

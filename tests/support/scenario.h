@@ -58,8 +58,11 @@ class ScenarioProcess {
     bool WaitExit(DWORD ms, DWORD* exitCode);
     std::map<std::string, std::string> Results() const;
     std::string Result(const std::string& key) const;  // "" when not reported
-    // Waits until `key` was reported (the scenario got that far); false on timeout.
-    bool WaitForResult(const std::string& key, DWORD ms) const;
+    // Waits until `key` was reported (the scenario got that far). On timeout the failure says
+    // whether the process still runs or how it ended, and which keys it reported.
+    ::testing::AssertionResult WaitForResult(const std::string& key, DWORD ms) const;
+    // "not started", "running" or "ended with exit code N" (in hex for crash codes).
+    std::string State() const;
 
   private:
     HANDLE process_ = nullptr;

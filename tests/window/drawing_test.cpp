@@ -55,7 +55,7 @@ bool WaitForColour(HDC dc, const std::vector<POINT>& points, COLORREF colour) {
     return false;
 }
 
-bool WaitForResult(const ScenarioProcess& p, const char* key) {
+::testing::AssertionResult WaitForResult(const ScenarioProcess& p, const char* key) {
     return p.WaitForResult(key, 8000);
 }
 

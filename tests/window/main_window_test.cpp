@@ -338,8 +338,8 @@ KELVARO_SCENARIO(Moving) {
 
 class MovingWindow {
   public:
-    MovingWindow() : p("Moving") {
-        if (!p.WaitForResult("go_at", 10000))
+    MovingWindow() : p("Moving"), started(p.WaitForResult("go_at", 10000)) {
+        if (!started)
             return;
         main = HandleResult(p, "main");
         count = reinterpret_cast<void*>(Number(p.Result("count_at")));
@@ -348,7 +348,8 @@ class MovingWindow {
                               p.ProcessId());
     }
     ~MovingWindow() {
-        PostMessageA(main, WM_CLOSE, 0, 0);
+        if (main)
+            PostMessageA(main, WM_CLOSE, 0, 0);
         p.WaitExit(5000, nullptr);
         if (process)
             CloseHandle(process);
@@ -376,6 +377,7 @@ class MovingWindow {
         WriteProcessMemory(process, go, &one, sizeof one, nullptr);
     }
     ScenarioProcess p;
+    ::testing::AssertionResult started;
     HWND main = nullptr;
     void* count = nullptr;
     void* go = nullptr;
@@ -389,6 +391,7 @@ void PostKey(HWND window, WPARAM key) {
 // The system's own move loop, driven with the keyboard: SC_MOVE, arrows, Enter.
 TEST(MainWindow, MovingTheWindowFreezesTheProgramThreadUntilTheMoveEnds) {
     MovingWindow w;
+    ASSERT_TRUE(w.started);
     ASSERT_TRUE(w.process);
     ASSERT_TRUE(w.Counting(200)) << "the program thread does not run";
     RECT before;
@@ -419,6 +422,7 @@ TEST(MainWindow, EndOfAMoveWakesTheNextWaitOnlyWhenTheSizeChanged) {
     for (const Case& c : {Case{"moved", 30, 0, false}, Case{"sized", 0, 40, true}}) {
         SCOPED_TRACE(c.name);
         MovingWindow w;
+        ASSERT_TRUE(w.started);
         ASSERT_TRUE(w.process);
         RECT r;
         GetWindowRect(w.main, &r);
@@ -430,7 +434,7 @@ TEST(MainWindow, EndOfAMoveWakesTheNextWaitOnlyWhenTheSizeChanged) {
         ASSERT_TRUE(w.Counting(300)) << "the program thread did not resume";
         w.Go();
         ASSERT_TRUE(w.p.WaitForResult("waiting", 3000));
-        EXPECT_EQ(w.p.WaitForResult("woke", 400), c.wakes);
+        EXPECT_EQ(static_cast<bool>(w.p.WaitForResult("woke", 400)), c.wakes);
     }
 }
 
