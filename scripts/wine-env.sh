@@ -60,17 +60,7 @@ kelvaro_display_down() {
   if [ -n "$KELVARO_XVFB_PID" ]; then
     kill "$KELVARO_XVFB_PID" 2>/dev/null || true
     wait "$KELVARO_XVFB_PID" 2>/dev/null || true
-    # Debian's Wine does not find its own fonts (fonts-wine, in /usr/share/wine/fonts) by itself:
-# without them "MS Sans Serif", Tahoma and Marlett (the caption buttons' glyphs) are missing.
-# A copy in the prefix's Fonts folder is found.
-kelvaro_wine_fonts() {
-  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-  if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
-    cp -n /usr/share/wine/fonts/* "$fonts"/ 2>/dev/null || true
-  fi
-}
-
-KELVARO_XVFB_PID=""
+    KELVARO_XVFB_PID=""
     unset DISPLAY
   fi
 }
