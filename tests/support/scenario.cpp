@@ -88,10 +88,19 @@ ScenarioProcess::ScenarioProcess(const std::string& name, const std::string& arg
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(exe, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-        processId_ = pi.dwProcessId;
+    // Starting a process is the test machine's business, not the runtime's: a refused start is
+    // tried again a few times before the test sees "not started".
+    for (int attempt = 0; attempt < 3 && !process_; ++attempt) {
+        if (attempt > 0)
+            Sleep(250);
+        if (CreateProcessA(exe, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                           &pi)) {
+            CloseHandle(pi.hThread);
+            process_ = pi.hProcess;
+            processId_ = pi.dwProcessId;
+        } else {
+            startError_ = GetLastError();
+        }
     }
     SetEnvironmentVariableA("KELVARO_SCENARIO_OUT", nullptr);
 }
@@ -138,7 +147,7 @@ std::string ScenarioProcess::Result(const std::string& key) const {
 
 std::string ScenarioProcess::State() const {
     if (!process_)
-        return "not started";
+        return "not started (error " + std::to_string(startError_) + ")";
     if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT)
         return "running";
     DWORD code = 0;

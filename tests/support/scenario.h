@@ -67,6 +67,7 @@ class ScenarioProcess {
   private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
+    DWORD startError_ = 0;  // GetLastError of the last refused start
     std::string resultPath_;
 };
 
