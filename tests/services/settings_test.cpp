@@ -172,3 +172,89 @@ TEST(Settings, BareNameLivesInApplicationDataAndFallsBackToTheWindowsDirectory) 
     if (!folderWasThere)
         RemoveDirectoryA(folder.c_str());
 }
+
+namespace {
+
+// A file this process holds open with no sharing: every other open of it fails with a sharing
+// violation until the handle is closed. The tests run as root here, and Wine lets root read a
+// file without permissions, so a chmod 000 file would still be copied; the Wine server refuses
+// an open that the sharing mode forbids, for root too, as Windows does.
+class HeldFile {
+  public:
+    explicit HeldFile(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldFile() { Release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (Held())
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+// Files in `folder` whose names match `pattern`.
+int CountFiles(const std::string& folder, const char* pattern) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+}  // namespace
+
+TEST(Settings, OldFileThatCannotBeCopiedIsNotReplacedByOneWithASingleKey) {
+    std::string name = "kelvaro-held-" + std::to_string(GetCurrentProcessId()) + ".ini";
+    std::string folder = RoamingAppDataDirectory() + "\\Kelvaro";
+    std::string appFile = folder + "\\" + name;
+    std::string oldFile = WindowsDirectory() + "\\" + name;
+    // Wine reuses process ids: files of an earlier run that stopped half-way may be there.
+    DeleteFileA(appFile.c_str());
+    DeleteFileA(oldFile.c_str());
+    ASSERT_TRUE(WritePrivateProfileStringA(kSection, "Pixel", "alt-pixel", oldFile.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA(kSection, "Meter", "alt-meter", oldFile.c_str()));
+    int temporariesBefore = CountFiles(folder, "kv*.tmp");
+
+    HeldFile held(oldFile);
+    ASSERT_TRUE(held.Held());
+    {
+        ScenarioProcess p("settings_bare_name", name);
+        ASSERT_TRUE(p.Started());
+        // The write fails with the warning instead of starting a file without "Meter".
+        std::string title = "Fehler beim Schreiben: " + name;
+        HWND box = WaitForWindow(p.ProcessId(), "#32770", title.c_str(), 5000);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(FileExists(appFile));
+        ASSERT_TRUE(PressDialogButton(box, IDOK));
+        ASSERT_TRUE(EndsWithCode(p, 5000, 0));
+        EXPECT_EQ(p.Result("pixel"), "");  // nothing was written anywhere
+    }
+    EXPECT_FALSE(FileExists(appFile));
+    EXPECT_EQ(CountFiles(folder, "kv*.tmp"), temporariesBefore);  // no half copy left behind
+
+    // Once the old file can be read again, the next write copies it and keeps both keys.
+    held.Release();
+    {
+        ScenarioProcess p("settings_bare_name", name);
+        ASSERT_TRUE(EndsWithCode(p, 10000, 0));  // no warning box
+        EXPECT_EQ(p.Result("before"), "alt-pixel");
+        EXPECT_EQ(p.Result("pixel"), "neu");
+        EXPECT_EQ(p.Result("meter"), "alt-meter");
+    }
+    EXPECT_EQ(IniValue(appFile, kSection, "Meter"), "alt-meter");
+    EXPECT_EQ(CountFiles(folder, "kv*.tmp"), temporariesBefore);
+
+    DeleteFileA(appFile.c_str());
+    DeleteFileA(oldFile.c_str());
+}
