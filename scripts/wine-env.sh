@@ -1,31 +1,62 @@
-# Sourced by the scripts that run Windows programs: a private Wine prefix per build tree,
-# a display (Xvfb when none is set), and the means to stop both again.
-#   kelvaro_wine_prefix <build dir>   sets WINEPREFIX, creates the prefix once
-#   kelvaro_display_up                starts Xvfb when DISPLAY is unset; kelvaro_display_down stops it
-#   kelvaro_wine_down                 stops the prefix's wineserver
-export WINEDEBUG=-all
-export WINEARCH=win64
+# The one place that decides how Windows programs run here: the Wine prefixes (created once,
+# under a lock, without the Mono and Gecko download prompts, with Wine's own fonts, optionally
+# with a stand-in web browser), the environment every Wine process gets, the Xvfb displays
+# they draw on, and how both are stopped again. Shell scripts source it; the end-to-end harness
+# (tests/app/e2e/kelvaro_e2e.py) runs it as a command, so both get the same prefixes, variables
+# and displays.
+#
+# Sourced (bash):
+#   kelvaro_wine_prefix <build dir> [--fake-browser SCRIPT]
+#                              the build tree's prefix <build dir>/wineprefix: exports the Wine
+#                              variables with WINEPREFIX set to it and creates it once
+#   kelvaro_prefix_at <prefix dir> [--fake-browser SCRIPT]
+#                              the same for a prefix at an exact path
+#   kelvaro_display_up [WxH]   when DISPLAY is unset: starts Xvfb with a screen of WxH pixels
+#                              (default $KELVARO_SCREEN, else 1024x768) on a free display,
+#                              waits until it accepts clients and exports DISPLAY
+#   kelvaro_display_down       stops the Xvfb that kelvaro_display_up started (if any)
+#   kelvaro_wine_down          stops the wineserver of $WINEPREFIX and every Wine process of it
+# Command line:
+#   bash scripts/wine-env.sh prefix <prefix dir> [--fake-browser SCRIPT]
+#       creates the prefix once and prints the environment a Wine process of it needs, one
+#       NAME=value line each (WINEPREFIX, WINEDEBUG, WINEARCH, WINEDLLOVERRIDES)
+#   bash scripts/wine-env.sh display [WxH]
+#       starts a new Xvfb display, prints DISPLAY=:N and KELVARO_XVFB_PID=PID once it accepts
+#       clients, and keeps it until the command's standard input closes (or it gets SIGTERM);
+#       then it stops the display and waits until it is gone, so the display lives exactly as
+#       long as the process that holds the command's input
+#   bash scripts/wine-env.sh down <prefix dir>
+#       stops the prefix's wineserver and every Wine process of it, and waits for that
+#
+# Facts the functions keep:
+# - A prefix's dosdevices/z: links to "/": never search a tree that holds a prefix recursively.
+# - A wineserver outlives its programs for a while and keeps talking to the display its first
+#   program had: stop it (kelvaro_wine_down / down) before programs of the same prefix run on
+#   another display.
+# - Debian's Wine does not find its own fonts (fonts-wine, /usr/share/wine/fonts) by itself:
+#   without them "MS Sans Serif", Tahoma and Marlett (the caption buttons' glyphs) are missing.
+#   A copy in the prefix's Fonts folder is found; existing prefixes get it too.
+# - The stand-in browser: Wine's winebrowser runs the first program of the prefix's
+#   HKCU\Software\Wine\WineBrowser "Browsers" list with the address; a script there stops any
+#   real browser of the host from being started by a test.
 
-kelvaro_wine_prefix() {
-  export WINEPREFIX="$1/wineprefix"
-  mkdir -p "$1"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    # One creation at a time: parallel tests would otherwise race on the new prefix.
-    (
-      flock 9
-      if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        # No Mono or Gecko: their download prompt would wait for a person.
-        WINEDLLOVERRIDES="mscoree=;mshtml=" timeout 120 wine wineboot -i >/dev/null 2>&1 || true
-        timeout 60 wineserver -w || true
-      fi
-    ) 9>"$1/.wineprefix.lock"
-  fi
-  kelvaro_wine_fonts
+# Mono and Gecko stay off in every Wine process: a prefix created or updated without them
+# never shows their download prompt, which would wait for a person. Overrides a caller set
+# before keep their place in front.
+KELVARO_DLL_OVERRIDES="mscoree=;mshtml="
+KELVARO_SCREEN="${KELVARO_SCREEN:-1024x768}"
+
+kelvaro_wine_variables() {  # <prefix dir>: exports the variables of a Wine process
+  export WINEPREFIX="$1"
+  export WINEDEBUG=-all
+  export WINEARCH=win64
+  case ";${WINEDLLOVERRIDES:-};" in
+    *";$KELVARO_DLL_OVERRIDES;"*) ;;
+    ";;") export WINEDLLOVERRIDES="$KELVARO_DLL_OVERRIDES" ;;
+    *) export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$KELVARO_DLL_OVERRIDES" ;;
+  esac
 }
 
-# Debian's Wine does not find its own fonts (fonts-wine, in /usr/share/wine/fonts) by itself:
-# without them "MS Sans Serif", Tahoma and Marlett (the caption buttons' glyphs) are missing.
-# A copy in the prefix's Fonts folder is found.
 kelvaro_wine_fonts() {
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
@@ -33,32 +64,102 @@ kelvaro_wine_fonts() {
   fi
 }
 
-KELVARO_XVFB_PID=""
-kelvaro_display_up() {
-  if [ -n "${DISPLAY:-}" ]; then return 0; fi
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      KELVARO_XVFB_PID=$!
-      local i
-      for i in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        sleep 0.05
-      done
-      if kill -0 "$KELVARO_XVFB_PID" 2>/dev/null; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-    fi
+kelvaro_prefix_at() {  # <prefix dir> [--fake-browser SCRIPT]
+  local prefix="$1" browser=""
+  shift
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --fake-browser) browser="$(readlink -f "$2")"; shift 2 ;;
+      *) echo "kelvaro: unknown prefix option $1" >&2; return 2 ;;
+    esac
   done
-  echo "kelvaro: no free display for Xvfb" >&2
+  kelvaro_wine_variables "$prefix"
+  mkdir -p "$(dirname "$prefix")"
+  # One creation at a time: parallel runs would otherwise race on the new prefix. The prefix
+  # is made without a display, so no window of it can reach the user's screen.
+  (
+    flock 9
+    if [ ! -f "$prefix/system.reg" ]; then
+      env -u DISPLAY timeout 180 wine wineboot -i >/dev/null 2>&1 || true
+      env -u DISPLAY timeout 60 wineserver -w || true
+    fi
+    [ -f "$prefix/system.reg" ] || exit 1
+    if [ -n "$browser" ] && [ "$(cat "$prefix/.kelvaro-browser" 2>/dev/null)" != "$browser" ]; then
+      env -u DISPLAY timeout 60 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers \
+        /t REG_SZ /d "$browser" /f >/dev/null 2>&1 || exit 1
+      env -u DISPLAY timeout 60 wineserver -w || true
+      printf '%s' "$browser" >"$prefix/.kelvaro-browser"
+    fi
+    kelvaro_wine_fonts
+  ) 9>"$prefix.lock"
+  local rc=$?
+  [ $rc -eq 0 ] || echo "kelvaro: could not make the Wine prefix $prefix ready" >&2
+  return $rc
+}
+
+kelvaro_wine_prefix() {  # <build dir> [--fake-browser SCRIPT]
+  local build="$1"
+  shift
+  mkdir -p "$build"
+  kelvaro_prefix_at "$build/wineprefix" "$@"
+}
+
+kelvaro_alive() {  # <pid>: the process runs (a zombie that waits for its parent does not)
+  local state
+  state="$(sed -E 's/.*\) ([A-Za-z]).*/\1/' "/proc/$1/stat" 2>/dev/null)" || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# Starts Xvfb on a display number it picks itself (-displayfd: the server takes the first
+# free number and writes it once it accepts clients, so two starts at once never collide).
+# Sets KELVARO_XVFB_PID and KELVARO_XVFB_DISPLAY; the server's output goes to /dev/null.
+kelvaro_start_xvfb() {  # <WxH>
+  local size="$1" ready
+  case "$size" in
+    [1-9]*x[1-9]*) ;;
+    *) echo "kelvaro: screen size must be WIDTHxHEIGHT, not $size" >&2; return 2 ;;
+  esac
+  ready="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$ready" </dev/null >/dev/null 2>&1 &
+  KELVARO_XVFB_PID=$!
+  local i
+  for i in $(seq 1 200); do
+    if grep -q '^[0-9][0-9]*$' "$ready" 2>/dev/null; then
+      KELVARO_XVFB_DISPLAY=":$(cat "$ready")"
+      rm -f "$ready"
+      return 0
+    fi
+    kelvaro_alive "$KELVARO_XVFB_PID" || break
+    sleep 0.05
+  done
+  rm -f "$ready"
+  kill "$KELVARO_XVFB_PID" 2>/dev/null
+  wait "$KELVARO_XVFB_PID" 2>/dev/null
+  KELVARO_XVFB_PID=""
+  echo "kelvaro: Xvfb did not start" >&2
   return 1
+}
+
+KELVARO_XVFB_PID=""
+kelvaro_display_up() {  # [WxH]
+  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  kelvaro_start_xvfb "${1:-$KELVARO_SCREEN}" || return 1
+  export DISPLAY="$KELVARO_XVFB_DISPLAY"
+}
+
+kelvaro_stop_xvfb() {  # <pid>: asks the server to end, then insists after 10 s
+  local pid="$1" i
+  kill "$pid" 2>/dev/null || return 0
+  for i in $(seq 1 200); do
+    kelvaro_alive "$pid" || return 0
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null || true
 }
 
 kelvaro_display_down() {
   if [ -n "$KELVARO_XVFB_PID" ]; then
-    kill "$KELVARO_XVFB_PID" 2>/dev/null || true
+    kelvaro_stop_xvfb "$KELVARO_XVFB_PID"
     wait "$KELVARO_XVFB_PID" 2>/dev/null || true
     KELVARO_XVFB_PID=""
     unset DISPLAY
@@ -68,6 +169,41 @@ kelvaro_display_down() {
 kelvaro_wine_down() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     wineserver -k 2>/dev/null || true
-    timeout 20 wineserver -w 2>/dev/null || true
+    timeout 30 wineserver -w 2>/dev/null || true
   fi
 }
+
+# Run as a command rather than sourced.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -u
+  command="${1:-}"
+  shift || true
+  case "$command" in
+    prefix)
+      [ $# -ge 1 ] || { echo "usage: $0 prefix <prefix dir> [--fake-browser SCRIPT]" >&2; exit 2; }
+      prefix="$(readlink -m "$1")"
+      shift
+      kelvaro_prefix_at "$prefix" "$@" || exit 1
+      for name in WINEPREFIX WINEDEBUG WINEARCH WINEDLLOVERRIDES; do
+        printf '%s=%s\n' "$name" "${!name}"
+      done
+      ;;
+    display)
+      kelvaro_start_xvfb "${1:-$KELVARO_SCREEN}" || exit 1
+      trap 'kelvaro_stop_xvfb "$KELVARO_XVFB_PID"; wait; exit 0' TERM INT HUP
+      printf 'DISPLAY=%s\nKELVARO_XVFB_PID=%s\n' "$KELVARO_XVFB_DISPLAY" "$KELVARO_XVFB_PID"
+      while read -r _; do :; done
+      kelvaro_stop_xvfb "$KELVARO_XVFB_PID"
+      wait
+      ;;
+    down)
+      [ $# -eq 1 ] || { echo "usage: $0 down <prefix dir>" >&2; exit 2; }
+      kelvaro_wine_variables "$(readlink -m "$1")"
+      kelvaro_wine_down
+      ;;
+    *)
+      echo "usage: $0 prefix|display|down ..." >&2
+      exit 2
+      ;;
+  esac
+fi

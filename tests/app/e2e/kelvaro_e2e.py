@@ -5,6 +5,8 @@ the build's end-to-end Wine prefix with no settings file left in it, and Kelvaro
 inside a Wine virtual desktop of the screen's size, so Windows screen coordinates are X
 coordinates. The mouse and keyboard are driven with xdotool like a person would; windows,
 controls, focus and screen pixels are read by kelvaro_probe.exe running in the same desktop.
+The prefix, the variables of its Wine processes and the display come from scripts/wine-env.sh
+(its commands "prefix", "display" and "down"), as for every other Windows program run here.
 
     from kelvaro_e2e import Session
 
@@ -58,7 +60,6 @@ leaves the session's temporary folder in place for a look after the run.
 """
 import configparser
 import errno
-import fcntl
 import glob
 import json
 import os
@@ -76,6 +77,8 @@ SETTINGS_NAME = "talvisk.ini"
 
 _ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 FAKE_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_browser.sh")
+WINE_ENV = os.path.join(_ROOT, "scripts", "wine-env.sh")
+WINE_VARIABLES = ("WINEPREFIX", "WINEDEBUG", "WINEARCH", "WINEDLLOVERRIDES")
 
 
 def build_dir():
@@ -103,57 +106,31 @@ def _decode_record(record):
     return record
 
 
-def _wine_env(prefix, display):
-    env = dict(os.environ)
-    env.update({
-        "WINEPREFIX": prefix,
-        "WINEDEBUG": "-all",
-        "WINEARCH": "win64",
-        "WINEDLLOVERRIDES": "mscoree=;mshtml=",
-        "DISPLAY": display,
-    })
-    return env
+def _assignments(lines):
+    """The NAME=value lines wine-env.sh prints, as a dict."""
+    values = {}
+    for line in lines:
+        name, sep, value = line.rstrip("\n").partition("=")
+        if sep:
+            values[name] = value
+    return values
 
 
-def _install_wine_fonts(prefix):
-    """Debian's Wine does not find its own fonts (Marlett for the caption buttons, Tahoma,
-    MS Sans Serif) by itself; a copy in the prefix's Fonts folder is found."""
-    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
-    if os.path.isdir("/usr/share/wine/fonts") and os.path.isdir(fonts):
-        for name in os.listdir("/usr/share/wine/fonts"):
-            target = os.path.join(fonts, name)
-            if not os.path.exists(target):
-                shutil.copy(os.path.join("/usr/share/wine/fonts", name), target)
+def _wine_prefix_env(prefix):
+    """Makes the end-to-end prefix ready (created once, Wine's fonts, the stand-in browser) and
+    returns the variables every Wine process of it gets."""
+    done = subprocess.run(["bash", WINE_ENV, "prefix", prefix, "--fake-browser", FAKE_BROWSER],
+                          stdout=subprocess.PIPE, text=True, timeout=600)
+    values = _assignments(done.stdout.splitlines())
+    if done.returncode != 0 or not all(name in values for name in WINE_VARIABLES):
+        raise RuntimeError("wine-env.sh could not make the prefix %s ready" % prefix)
+    return values
 
 
-def _ensure_prefix(prefix):
-    """Creates the end-to-end prefix once (under a lock, in case two runs start together)."""
-    os.makedirs(os.path.dirname(prefix), exist_ok=True)
-    with open(prefix + ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if os.path.exists(os.path.join(prefix, "kelvaro-e2e-ready")):
-            _install_wine_fonts(prefix)
-            return
-        env = _wine_env(prefix, os.environ.get("DISPLAY", ""))
-        env.pop("DISPLAY")
-        subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=180)
-        # No web browser of the host is ever started from a test: "WWW" hands the address to
-        # Wine's winebrowser, which is told to run only fake_browser.sh, which notes it.
-        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers",
-                        "/t", "REG_SZ", "/d", FAKE_BROWSER, "/f"], env=env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
-        _install_wine_fonts(prefix)
-        with open(os.path.join(prefix, "kelvaro-e2e-ready"), "w") as f:
-            f.write(FAKE_BROWSER + "\n")
-
-
-def _free_display():
-    for n in range(150, 250):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise RuntimeError("no free X display number")
+def _wine_down(env):
+    """Stops the prefix's wineserver and with it every Wine process of the prefix."""
+    subprocess.run(["bash", WINE_ENV, "down", env["WINEPREFIX"]], env=env,
+                   stdout=subprocess.DEVNULL, timeout=120)
 
 
 class Session:
@@ -171,7 +148,7 @@ class Session:
         self.probe_dir = os.path.join(self.tmp, "probe")
         os.makedirs(self.probe_dir)
         self._processes = []
-        self._xvfb = None
+        self._display_holder = None
         self.display = None
         self.env = None
         self.pid = None
@@ -207,12 +184,15 @@ class Session:
                     os.path.join(self.helpers, "kelvaro_launch.exe")):
             if not os.path.exists(exe):
                 raise RuntimeError("missing %s: build the win64 tree first" % exe)
-        _ensure_prefix(self.prefix)
+        wine = _wine_prefix_env(self.prefix)
+        self.prefix = wine["WINEPREFIX"]  # as Wine's processes see it (symbolic links resolved)
         self._start_display()
-        self.env = _wine_env(self.prefix, self.display)
+        self.env = dict(os.environ)
+        self.env.update(wine)
+        self.env["DISPLAY"] = self.display
         self.env["KELVARO_E2E_BROWSER_LOG"] = self.browser_log
         # A wineserver left from an earlier session would still talk to that session's display.
-        self._wineserver_kill()
+        _wine_down(self.env)
         for path in self.settings_paths().values():
             if os.path.exists(path):
                 os.remove(path)
@@ -239,21 +219,19 @@ class Session:
             self.centred_at = time.time()
 
     def _start_display(self):
-        for _ in range(10):
-            n = _free_display()
-            xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % SCREEN,
-                                     "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-            deadline = time.time() + 10
-            while time.time() < deadline and xvfb.poll() is None:
-                if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                    self._xvfb = xvfb
-                    self.display = ":%d" % n
-                    return
-                time.sleep(0.05)
-            xvfb.kill()
-            xvfb.wait()
-        raise RuntimeError("could not start Xvfb")
+        """A display of the screen's size that lives as long as the wine-env.sh command holding
+        it: closing the command's input stops it."""
+        holder = subprocess.Popen(["bash", WINE_ENV, "display", "%dx%d" % SCREEN],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        values = {}
+        while "DISPLAY" not in values or "KELVARO_XVFB_PID" not in values:
+            line = holder.stdout.readline()
+            if not line:
+                holder.wait()
+                raise RuntimeError("could not start Xvfb")
+            values.update(_assignments([line]))
+        self._display_holder = holder
+        self.display = values["DISPLAY"]
 
     def _desktop_run(self, command):
         """Runs a Windows program inside the session's virtual desktop, from the bin folder
@@ -264,14 +242,6 @@ class Session:
         self._processes.append(p)
         return p
 
-    def _wineserver_kill(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        try:
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
-
     def close(self):
         """Stops everything this session started: the probe, Kelvaro, the prefix's wineserver
         (and with it every Wine process of the prefix) and the display."""
@@ -280,7 +250,7 @@ class Session:
                 open(os.path.join(self.probe_dir, "stop"), "w").close()
             except OSError:
                 pass
-            self._wineserver_kill()
+            _wine_down(self.env)
         for p in self._processes:
             try:
                 p.wait(timeout=10)
@@ -291,14 +261,15 @@ class Session:
                     pass
                 p.wait()
         self._processes = []
-        if self._xvfb is not None:
-            self._xvfb.terminate()
+        if self._display_holder is not None:
+            self._display_holder.stdin.close()
             try:
-                self._xvfb.wait(timeout=10)
+                self._display_holder.wait(timeout=20)
             except subprocess.TimeoutExpired:
-                self._xvfb.kill()
-                self._xvfb.wait()
-            self._xvfb = None
+                self._display_holder.kill()
+                self._display_holder.wait()
+            self._display_holder.stdout.close()
+            self._display_holder = None
         if not os.environ.get("KELVARO_E2E_KEEP"):
             shutil.rmtree(self.tmp, ignore_errors=True)
 
