@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/call_shapes.h"
 #include "runtime/core/ids.h"
 #include "runtime/core/word.h"
 
@@ -35,8 +36,6 @@ struct CallCommand {
     RtWord result;       // out
 };
 
-constexpr int kMaxCallArguments = 32;
-
 // The process-wide call-argument array. Written by the program thread before it sends
 // CMD_CALL, read by the interface thread while the sender is blocked in SendMessageA.
 RtWord* CallArguments();
@@ -46,8 +45,3 @@ void SendCommand(CommandId id, LPARAM record);
 
 // The command window's procedure (class "CW").
 LRESULT CALLBACK CommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Interface thread: calls `function` with the first `count` words of `args` as its arguments
-// (stdcall on i686) and returns its result. A count outside 0..kMaxCallArguments, a null
-// function or null words call nothing and return -1.
-RtWord CallWithWords(RtWord function, std::int32_t count, const RtWord* args);
