@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  g++-i686-linux-gnu qemu-user-static
   wine wine64 fonts-wine
   xvfb xdotool imagemagick x11-utils
   fp-utils

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of Kelvaro: installs what is missing, then
 #   native  the portable code with GoogleTest under AddressSanitizer and UBSan
+#   i386    the portable code built for 32-bit x86 Linux, run under qemu-i386-static: the
+#           32-bit generic call that the i686 Windows build shares runs here
 #   fuzz    the libFuzzer targets for a bounded time
 #   win64   everything cross-built for x86_64 Windows, run under Wine (unit and end-to-end)
 #   win32   the i686 build, compiled and linked (this machine cannot run 32-bit code)
@@ -14,7 +16,7 @@ bash scripts/install-deps.sh || exit 1
 
 builds="${KELVARO_BUILD_ROOT:-$root/build}"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(native fuzz win64 win32)
+[ ${#stages[@]} -gt 0 ] || stages=(native i386 fuzz win64 win32)
 jobs="$(nproc)"
 failed_stages=()
 passed_total=0
@@ -50,6 +52,15 @@ run_native() {
   (cd "$builds/native" && ctest --output-on-failure -j "$jobs") | tee "$builds/native.ctest.log"
   local rc=${PIPESTATUS[0]}
   count_ctest "$builds/native.ctest.log"
+  return $rc
+}
+
+run_i386() {
+  echo "== i386: the portable code for 32-bit x86 Linux, run under qemu"
+  configure_build "$builds/i386" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake" || return 1
+  (cd "$builds/i386" && ctest --output-on-failure -j "$jobs") | tee "$builds/i386.ctest.log"
+  local rc=${PIPESTATUS[0]}
+  count_ctest "$builds/i386.ctest.log"
   return $rc
 }
 
@@ -109,7 +120,7 @@ run_win32() {
 mkdir -p "$builds"
 for stage in "${stages[@]}"; do
   case "$stage" in
-    native|fuzz|win64|win32) "run_$stage" || failed_stages+=("$stage") ;;
+    native|i386|fuzz|win64|win32) "run_$stage" || failed_stages+=("$stage") ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
 done
