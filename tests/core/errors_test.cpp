@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "runtime/core/command_channel.h"
 #include "runtime/core/errors.h"
@@ -197,6 +198,119 @@ TEST(Report, ALongDetailMakesTheWholeTitle) {
     EXPECT_TRUE(PressDialogButton(box, IDOK));
     ASSERT_TRUE(EndsWithCode(p, 5000, 0));
     EXPECT_EQ(p.Result("returned"), "1");
+}
+
+// The icon a box shows, told from its pixels: the handle that STM_GETICON gives belongs to
+// the box's process and Wine refuses it to every other one (GetIconInfo fails), so the test
+// draws the system's icons itself over the box's background and compares them with what the
+// screen shows where the box's icon control is.
+enum class Icon { Hand, Exclamation, Other };
+
+const char* IconName(Icon icon) {
+    return icon == Icon::Hand ? "hand" : icon == Icon::Exclamation ? "exclamation" : "other";
+}
+
+HWND IconControl(HWND box) {
+    for (HWND child : ChildWindowsOf(box)) {
+        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            return child;
+    }
+    return nullptr;
+}
+
+// The pixels of a w x h area of a DC, row by row.
+std::vector<COLORREF> Pixels(HDC dc, int x, int y, int w, int h) {
+    std::vector<COLORREF> pixels;
+    for (int py = y; py < y + h; ++py)
+        for (int px = x; px < x + w; ++px) pixels.push_back(GetPixel(dc, px, py));
+    return pixels;
+}
+
+// A w x h picture made by draw(dc) on a memory DC, read back pixel by pixel.
+template <typename Draw>
+std::vector<COLORREF> Picture(int w, int h, Draw draw) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    draw(dc, screen);
+    std::vector<COLORREF> pixels = Pixels(dc, 0, 0, w, h);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The system icon as a w x h icon control shows it over a background colour.
+std::vector<COLORREF> DrawnIcon(LPCSTR id, int w, int h, COLORREF background) {
+    return Picture(w, h, [&](HDC dc, HDC) {
+        HBRUSH brush = CreateSolidBrush(background);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(dc, 0, 0, LoadIconA(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
+    });
+}
+
+// Waits (up to 3 s, while the box paints) until the screen shows one of the two icons.
+Icon ShownIcon(HWND box) {
+    HWND control = IconControl(box);
+    if (!control)
+        return Icon::Other;
+    RECT r;
+    GetWindowRect(control, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    for (int i = 0; i < 150; ++i, Sleep(20)) {
+        // The box's own background, just left of the icon control, and the control's area.
+        COLORREF background = Picture(1, 1, [&](HDC dc, HDC screen) {
+            BitBlt(dc, 0, 0, 1, 1, screen, r.left - 2, r.top, SRCCOPY);
+        })[0];
+        std::vector<COLORREF> seen = Picture(w, h, [&](HDC dc, HDC screen) {
+            BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        });
+        if (seen == DrawnIcon(IDI_HAND, w, h, background))
+            return Icon::Hand;
+        if (seen == DrawnIcon(IDI_EXCLAMATION, w, h, background))
+            return Icon::Exclamation;
+    }
+    return Icon::Other;
+}
+
+TEST(Report, FatalBoxesShowTheHandAndWarningsTheExclamationMark) {
+    struct IconBox {
+        const char* title;
+        Icon icon;
+        int press;
+    };
+    const struct {
+        const char* argument;
+        IconBox boxes[2];  // title null: no further box
+    } cases[] = {
+        {"warning|1|303|w", {{"Fehler beim Schreiben: w", Icon::Exclamation, IDOK}, {}}},
+        {"warning|1|303|c",
+         {{"Fehler beim Schreiben: c", Icon::Exclamation, IDCANCEL},
+          {"Programm abgebrochen!", Icon::Hand, IDOK}}},
+        {"warning|2|303|z", {{"Fehler beim Schreiben: z", Icon::Hand, IDOK}, {}}},
+        {"error|1|247|e", {{"Fehler beim Laden der DLL: e", Icon::Hand, IDOK}, {}}},
+    };
+    // Both icons must look different for the comparison to tell them apart.
+    ASSERT_NE(DrawnIcon(IDI_HAND, 32, 32, RGB(1, 2, 3)),
+              DrawnIcon(IDI_EXCLAMATION, 32, 32, RGB(1, 2, 3)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ScenarioProcess p("report", c.argument);
+        ASSERT_TRUE(p.Started());
+        for (const IconBox& expected : c.boxes) {
+            if (!expected.title)
+                break;
+            HWND box = WaitForWindow(p.ProcessId(), "#32770", expected.title, 5000);
+            ASSERT_NE(box, nullptr) << "no box titled " << expected.title;
+            EXPECT_STREQ(IconName(ShownIcon(box)), IconName(expected.icon)) << expected.title;
+            ASSERT_TRUE(PressDialogButton(box, expected.press));
+        }
+        ASSERT_TRUE(EndsWithCode(p, 5000, 0));
+    }
 }
 
 TEST(ErrorText, CodesOutsideTheTableHaveTheEmptyText) {

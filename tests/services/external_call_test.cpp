@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/core/areas.h"
 #include "runtime/core/command_channel.h"
@@ -31,20 +33,40 @@ std::string Hex(unsigned long long value) {
     return text;
 }
 
-// Copies of kvt.dll beside the test program under names the load-name rule treats
-// differently; removed again by the destructor.
+// Copies of kvt.dll (which lies beside the test program) under other names, in that folder
+// or in one the copies make; removed again by the destructor, with a folder they made.
 struct LibraryCopies {
-    std::string directory = ProgramDirectory();
-    const char* names[2] = {"kv.x.DLL", "kvt.drv"};
-    LibraryCopies() {
-        std::string source = directory + "\\kvt.dll";
-        for (const char* name : names)
+    std::string directory;
+    std::vector<std::string> names;
+    bool madeDirectory = false;
+    LibraryCopies(std::string folder, std::vector<std::string> copyNames)
+        : directory(std::move(folder)), names(std::move(copyNames)) {
+        madeDirectory = CreateDirectoryA(directory.c_str(), nullptr) != 0;
+        std::string source = ProgramDirectory() + "\\kvt.dll";
+        for (const std::string& name : names)
             CopyFileA(source.c_str(), (directory + "\\" + name).c_str(), FALSE);
     }
     ~LibraryCopies() {
-        for (const char* name : names) DeleteFileA((directory + "\\" + name).c_str());
+        for (const std::string& name : names) DeleteFileA((directory + "\\" + name).c_str());
+        if (madeDirectory)
+            RemoveDirectoryA(directory.c_str());
     }
+    LibraryCopies(const LibraryCopies&) = delete;
+    LibraryCopies& operator=(const LibraryCopies&) = delete;
 };
+
+// A folder under the temporary folder whose path, joined with "\\kvt.dll", has exactly
+// `length` characters; "" when the temporary folder's path is too long for that.
+std::string FolderForLoadName(std::size_t length) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);  // ends in a backslash
+    std::string folder = std::string(temp) + "kelvaro-load-name-";
+    const std::size_t file = std::strlen("\\kvt.dll");
+    if (folder.size() + file >= length)
+        return "";
+    folder.append(length - file - folder.size(), 'n');
+    return folder;
+}
 
 }  // namespace
 
@@ -171,6 +193,23 @@ KELVARO_SCENARIO(call_failures_silenced) {
     Report("done", 1);
 }
 
+// Argument: a folder holding copies of kvt.dll named so that the folder's path joined with
+// "kvt.dll" has 79 characters and joined with "kvtx.dll" 80. LoadLibraryA loads both; the
+// call loads the first and refuses the second like a library that cannot be loaded.
+KELVARO_SCENARIO(call_load_name_limit) {
+    SetErrorLevel(-1);
+    for (const char* name : {"kvt.dll", "kvtx.dll"}) {
+        std::string path = ScenarioArgument() + "\\" + name;
+        std::string length = std::to_string(path.size());
+        Report("call_" + length, CallExternal(path.c_str(), "KvCallCount", 0));
+        HMODULE direct = LoadLibraryA(path.c_str());
+        Report("direct_" + length, direct != nullptr ? 1 : 0);
+        if (direct)
+            FreeLibrary(direct);
+    }
+    Report("done", 1);
+}
+
 // Argument "library" or "function": the fatal report at error level 1.
 KELVARO_SCENARIO(call_failure_fatal) {
     if (ScenarioArgument() == "library") {
@@ -250,7 +289,7 @@ TEST(ExternalCall, LoadedLibrariesAreFoundAndNotReleased) {
 }
 
 TEST(ExternalCall, OtherLibrariesAreLoadedForOneCallByTheirLoadName) {
-    LibraryCopies copies;
+    LibraryCopies copies(ProgramDirectory(), {"kv.x.DLL", "kvt.drv"});
     auto r = RunToEnd("call_loads_per_call");
     ASSERT_EQ(r["psapi_before"], "0") << "psapi.dll is loaded at start: pick another";
     for (const char* key : {"psapi_plain", "psapi_extension", "psapi_path", "psapi_slash"}) {
@@ -296,6 +335,21 @@ TEST(ExternalCall, FailuresAtErrorLevelMinusOneReturnMinusOneWithoutABox) {
     EXPECT_EQ(r["function_empty"], "-1");
     EXPECT_EQ(r["function_fresh"], "-1");
     EXPECT_EQ(r["fresh_released"], "1");
+}
+
+TEST(ExternalCall, ALoadNameOfMoreThan79CharactersIsRefusedThoughTheLibraryExists) {
+    const std::string folder = FolderForLoadName(79);
+    ASSERT_FALSE(folder.empty()) << "the temporary folder's path is too long for this test";
+    LibraryCopies copies(folder, {"kvt.dll", "kvtx.dll"});
+    ScenarioProcess p("call_load_name_limit", folder);
+    ASSERT_TRUE(EndsWithCode(p, 15000, 0)) << "a message box?";
+    auto r = p.Results();
+    ASSERT_EQ(r["done"], "1");
+    // Both copies exist and load by the usual means, so only the limit tells them apart.
+    ASSERT_EQ(r["direct_79"], "1");
+    ASSERT_EQ(r["direct_80"], "1");
+    EXPECT_EQ(r["call_79"], "1");
+    EXPECT_EQ(r["call_80"], "-1");
 }
 
 TEST(ExternalCall, MissingLibraryOrFunctionShowsTheFatalBoxAndEndsTheProgram) {

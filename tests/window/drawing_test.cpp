@@ -249,10 +249,50 @@ TEST(Drawing, AMissingBitmapWarnsWithItsNameAndTheProgramGoesOn) {
     ASSERT_TRUE(EndsWithCode(p, 5000, 0));
 }
 
+// Wine's EnumChildWindows with no parent walks no window, Windows' walks every top-level
+// window: there a clearing that asked the children of "no main window" to repaint would reach
+// every program on the desktop. The scenario gives the runtime Windows' answer by pointing its
+// import of EnumChildWindows at a stand-in, so that fault shows under Wine as well.
+using EnumChildWindowsFunction = BOOL(WINAPI*)(HWND, WNDENUMPROC, LPARAM);
+EnumChildWindowsFunction g_enumChildWindows = nullptr;  // the system's, set before the swap
+
+BOOL WINAPI EnumChildWindowsAsOnWindows(HWND parent, WNDENUMPROC callback, LPARAM data) {
+    return parent ? g_enumChildWindows(parent, callback, data) : EnumWindows(callback, data);
+}
+
+// Points this executable's import of user32's EnumChildWindows at the stand-in.
+bool EnumerateChildrenAsOnWindows() {
+    g_enumChildWindows = reinterpret_cast<EnumChildWindowsFunction>(
+        GetProcAddress(GetModuleHandleA("user32.dll"), "EnumChildWindows"));
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+    for (; g_enumChildWindows && library->Name; ++library) {
+        if (_stricmp(reinterpret_cast<const char*>(base + library->Name), "user32.dll") != 0)
+            continue;
+        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+        for (; slot->u1.Function; ++slot) {
+            if (slot->u1.Function != reinterpret_cast<ULONG_PTR>(g_enumChildWindows))
+                continue;
+            DWORD protection = 0;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE,
+                           &protection);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&EnumChildWindowsAsOnWindows);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Before the main window exists there is nothing to draw into: clearing and drawing do
 // nothing (clearing must not reach other windows through RedrawChildren(0)), and the window
 // made afterwards starts white.
 KELVARO_SCENARIO(draw_without_window) {
+    Report("enumeration_as_on_windows", EnumerateChildrenAsOnWindows() ? 1 : 0);
     ClearWindow(kBackground);
     DrawBitmap(RuntimeInstance(), "KEY_WHITE", 10, 10);
     Report("went_on", 1);
@@ -308,9 +348,9 @@ TEST(Drawing, ClearingAndDrawingBeforeTheMainWindowDoNothing) {
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(p.Result("went_on"), "1");
     EXPECT_EQ(p.Result("memory_white"), "1");
-    // The clearing did not invalidate other programs' windows. (On Windows EnumChildWindows
-    // with no parent walks every top-level window; Wine's walks none, so there only the
-    // guard's other effects show.)
+    // The clearing did not invalidate other programs' windows (with the enumeration of
+    // Windows, which the scenario put in place).
+    ASSERT_EQ(p.Result("enumeration_as_on_windows"), "1");
     EXPECT_EQ(g_paints, 0);
 }
 

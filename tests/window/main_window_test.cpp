@@ -89,6 +89,29 @@ TEST(MainWindow, DestroyingTheWindowEndsTheProgramWithZero) {
     }
 }
 
+// --- a main window that cannot be made ------------------------------------------------------
+
+// Refuses every window of class "FENSTER" the interface thread is about to create.
+LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && ClassNameOf(reinterpret_cast<HWND>(wParam)) == "FENSTER")
+        return 1;  // a non-zero answer cancels the creation
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+KELVARO_SCENARIO(MainWindowRefused) {
+    HHOOK hook = SetWindowsHookExA(WH_CBT, RefuseMainWindow, nullptr, InterfaceThreadId());
+    Report("hooked", hook != nullptr ? 1 : 0);
+    PlaceMainWindow(50, 50, 240, 140);
+    Report("placed", 1);
+}
+
+TEST(MainWindow, AMainWindowThatCannotBeMadeEndsTheProcessWithCodeOne) {
+    ScenarioProcess p("MainWindowRefused");
+    ASSERT_TRUE(EndsWithCode(p, 10000, 1));
+    EXPECT_EQ(p.Result("hooked"), "1");
+    EXPECT_EQ(p.Result("placed"), "");  // the placement never returned
+}
+
 // --- repainting from the backing bitmap ----------------------------------------------------
 
 struct Patch {
