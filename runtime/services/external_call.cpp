@@ -3,6 +3,11 @@
 // arguments into the process-wide call-argument array and sends CMD_CALL; the interface thread
 // makes the call while the sender waits inside SendMessageA. A library this call loaded is
 // released right after it, and nothing is cached between calls.
+//
+// A bare library name ("PSAPI", "msimg32.dll") whose file is in the system folder is loaded
+// from there only, so a file of that name beside the program or in the current folder is
+// never loaded in its place. Other names ("kvt", a name with a folder) keep the usual search,
+// so a program's own libraries are still found beside it.
 #include "runtime/services/external_call.h"
 
 #include <windows.h>
@@ -12,6 +17,7 @@
 
 #include "runtime/core/command_channel.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/system_folder.h"
 
 namespace {
 
@@ -34,6 +40,13 @@ std::string LoadName(const RtString& library) {
     if (!(n >= 4 && name[n - 4] == '.'))
         name += ".DLL";
     return name;
+}
+
+// Loads the library of the load name: a system library from the system folder, any other by
+// the usual search.
+HMODULE LoadByName(const std::string& loadName) {
+    std::string systemFile = SystemFolderFile(loadName.c_str());  // "" for a name with a folder
+    return systemFile.empty() ? LoadLibraryA(loadName.c_str()) : LoadLibraryFile(systemFile);
 }
 
 }  // namespace
@@ -61,7 +74,7 @@ std::int32_t CallExternal(RtString library, RtString function, std::int32_t coun
         std::string loadName = LoadName(library);
         // A name longer than the load name may be is not a library that can be loaded.
         if (loadName.size() <= kMaxLoadName)
-            module = LoadLibraryA(loadName.c_str());
+            module = LoadByName(loadName);
         if (!module) {
             ReportError(ERR_DLL_LOAD, library);
             return -1;

@@ -18,20 +18,11 @@
 #include <string>
 
 #include "runtime/core/errors.h"
+#include "runtime/core/system_folder.h"
 
 namespace {
 
 constexpr DWORD kValueBuffer = 256;  // at most 255 characters come back
-
-bool IsBareName(const RtString& file) {
-    if (file.Size() == 0)
-        return false;  // no name at all: handed on unchanged
-    for (const char* p = file.Data(); *p; ++p) {
-        if (*p == '\\' || *p == '/' || *p == ':')
-            return false;
-    }
-    return true;
-}
 
 // The user's roaming application-data folder, or "" when the system names none.
 std::string RoamingAppData() {
@@ -68,7 +59,7 @@ std::string WindowsDirectoryFile(const RtString& file) {
 
 // The path to read from: the application-data file once it exists, else the file text.
 std::string ReadPath(const RtString& file) {
-    if (IsBareName(file)) {
+    if (IsBareFileName(file.Data())) {
         std::string folder = SettingsFolder();
         if (!folder.empty()) {
             std::string path = folder + "\\" + file.Data();
@@ -114,7 +105,7 @@ bool CopyOldFile(const std::string& old, const std::string& folder, const std::s
 // copied: the write must not start a new file without the values kept in the old one.
 bool WritePath(const RtString& file, std::string* path) {
     *path = file.Data();
-    if (!IsBareName(file))
+    if (!IsBareFileName(file.Data()))
         return true;
     std::string folder = SettingsFolder();
     if (folder.empty())
