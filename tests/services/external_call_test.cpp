@@ -390,3 +390,129 @@ TEST(ExternalCall, AsyncKeyStateThroughTheCallTellsPressedFromReleased) {
     EXPECT_FALSE(Down(r["up1"]));
     EXPECT_FALSE(Down(r["up2"]));
 }
+
+namespace {
+
+// planted.dll (tests/support) copied beside the test program as msimg32.dll, a system library
+// outside the system's known libraries that a fresh process does not load. Wine prefers its
+// built-in msimg32 to a file beside the program; with the load order "native,builtin" for
+// msimg32 it searches as Windows does and finds the copy first. That order is set in Wine's
+// per-program registry key for this executable (AppDefaults\<exe>\DllOverrides), since Wine
+// takes WINEDLLOVERRIDES from the Unix environment a process starts with, which a Windows
+// parent cannot change for its child. On Windows the key means nothing. Undone by the
+// destructor.
+class PlantedSystemLibrary {
+  public:
+    PlantedSystemLibrary() {
+        DeleteFileA(Note().c_str());
+        copied_ = CopyFileA(source_.c_str(), path_.c_str(), FALSE) != 0;
+        std::string exe = ProgramFile();
+        std::string key = "Software\\Wine\\AppDefaults\\" + exe.substr(exe.find_last_of("\\/") + 1);
+        overridesKey_ = key + "\\DllOverrides";
+        DWORD created = 0;
+        HKEY overrides = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, overridesKey_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &overrides, &created) == ERROR_SUCCESS) {
+            const char order[] = "native,builtin";
+            ordered_ =
+                RegSetValueExA(overrides, "msimg32", 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(order), sizeof order) == ERROR_SUCCESS;
+            RegCloseKey(overrides);
+        }
+    }
+    ~PlantedSystemLibrary() {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, overridesKey_.c_str(), "msimg32");
+        DeleteFileA(path_.c_str());
+        DeleteFileA(Note().c_str());
+    }
+    PlantedSystemLibrary(const PlantedSystemLibrary&) = delete;
+    PlantedSystemLibrary& operator=(const PlantedSystemLibrary&) = delete;
+
+    bool Ready() const { return copied_ && ordered_; }
+    const std::string& Source() const { return source_; }
+    const std::string& Path() const { return path_; }
+    std::string Note() const { return path_ + ".loaded"; }  // made by the copy when loaded
+
+  private:
+    static std::string ProgramFile() {
+        char exe[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, exe, sizeof exe);
+        return exe;
+    }
+    std::string source_ = ProgramDirectory() + "\\..\\support\\planted.dll";
+    std::string path_ = ProgramDirectory() + "\\msimg32.dll";
+    std::string overridesKey_;
+    bool copied_ = false;
+    bool ordered_ = false;
+};
+
+// GradientFill on a black 4 x 4 bitmap, red at both ends: the real one paints the bitmap red,
+// the stand-in leaves it black. Returns the call's result; *colour gets a pixel's colour.
+constexpr COLORREF kRed = RGB(0xFF, 0, 0);
+
+std::int32_t FillRed(const char* library, COLORREF* colour) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ first = SelectObject(dc, bitmap);
+    RECT all = {0, 0, 4, 4};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    TRIVERTEX corners[2] = {{0, 0, 0xFF00, 0, 0, 0}, {4, 4, 0xFF00, 0, 0, 0}};
+    GRADIENT_RECT rect = {0, 1};
+    std::int32_t result = CallExternal(
+        library, "GradientFill", 6,
+        {Word(dc), Word(corners), 2, Word(&rect), 1, static_cast<RtWord>(GRADIENT_FILL_RECT_H)});
+    *colour = GetPixel(dc, 2, 2);
+    SelectObject(dc, first);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return result;
+}
+
+}  // namespace
+
+// Argument: the path of the planted copy's note. Bare names of a system library load the
+// system folder's file; then, as a check that the copy is really in the way, the usual search.
+KELVARO_SCENARIO(call_planted_system_library) {
+    std::string note = ScenarioArgument();
+    Report("loaded_before", Loaded("msimg32.dll"));
+    for (const char* library : {"msimg32", "msimg32.dll", "MSIMG32.DLL"}) {
+        COLORREF colour = 0;
+        std::string key = library;
+        Report(key + "_result", FillRed(library, &colour));
+        Report(key + "_colour", Hex(colour));
+        Report(key + "_after", Loaded("msimg32.dll"));
+    }
+    Report("noted_by_calls", FileExists(note));
+
+    HMODULE usual = LoadLibraryA("msimg32.dll");
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(usual, path, sizeof path);
+    Report("usual_search_path", path);
+    Report("noted_by_usual_search", FileExists(note));
+    Report("done", 1);
+}
+
+TEST(ExternalCall, ASystemLibraryIsLoadedFromTheSystemFolderNotFromBesideTheProgram) {
+    PlantedSystemLibrary planted;
+    ASSERT_TRUE(planted.Ready()) << "copy of " << planted.Source() << " or its load order";
+    auto r = [&] {
+        ScenarioProcess p("call_planted_system_library", planted.Note());
+        EXPECT_TRUE(EndsWithCode(p, 15000, 0));
+        return p.Results();
+    }();
+    ASSERT_EQ(r["done"], "1");
+    ASSERT_EQ(r["loaded_before"], "0") << "msimg32.dll is loaded at start: pick another";
+    for (const char* library : {"msimg32", "msimg32.dll", "MSIMG32.DLL"}) {
+        SCOPED_TRACE(library);
+        std::string key = library;
+        EXPECT_EQ(r[key + "_result"], "1");
+        EXPECT_EQ(r[key + "_colour"], Hex(kRed));  // the real GradientFill painted
+        EXPECT_EQ(r[key + "_after"], "0");
+    }
+    EXPECT_EQ(r["noted_by_calls"], "0");
+    // The copy was in the way: the usual search of the same name took it.
+    EXPECT_EQ(r["usual_search_path"], planted.Path());
+    EXPECT_EQ(r["noted_by_usual_search"], "1");
+}
