@@ -14,6 +14,8 @@
 //     pixels:X,Y[;X,Y...]  screen pixel colours as "#rrggbb"
 //     window:HWND          one window's record
 //     send:HWND,MSG        the raw result of sending a message without arguments
+//     settext:HWND,TEXT    sets a window's text as another program would (WM_SETTEXT; an edit
+//                          field then tells its parent of the change as after typing)
 //     metrics:N            GetSystemMetrics(N)
 //     watch:HWND,MS        how often a window's text changes within MS milliseconds
 //     syscolor:N           GetSysColor(N) as "#rrggbb"
@@ -234,6 +236,19 @@ std::string Answer(const std::string& request) {
                                          message, 0, 0, SMTO_NORMAL, 5000, &result);
         return "{\"ok\":" + Number(ok) + ",\"result\":" + Number(static_cast<long long>(result)) +
                ",\"error\":" + Number(GetLastError()) + "}";
+    }
+    if (name == "settext") {  // settext:HWND,TEXT  WM_SETTEXT from outside
+        size_t comma = arg.find(',');
+        if (comma == std::string::npos)
+            return "null";
+        HWND window = ParseHandle(arg.substr(0, comma));
+        std::string text = arg.substr(comma + 1);
+        DWORD_PTR result = 0;
+        LRESULT ok =
+            SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                                SMTO_NORMAL, 5000, &result);
+        return "{\"ok\":" + Number(ok) + ",\"result\":" + Number(static_cast<long long>(result)) +
+               "}";
     }
     if (name == "watch") {  // watch:HWND,MS  counts changes of a window's text over MS ms
         unsigned long long window = 0;

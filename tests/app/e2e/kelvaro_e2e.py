@@ -37,6 +37,12 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.wait_text(expected, control=None, timeout=10)  waits until a control's text is expected
                                 (control: a record, a predicate on records, None = message line)
     s.control_text(control) / s.message_line()       one control's current text / record
+    s.set_text(control, "240")  sets a control's text from outside (WM_SETTEXT, as another
+                                program would; ASCII text): an edit field then notifies the
+                                measuring window as after typing, whatever the program is doing
+    s.send(message)             sends the measuring window a message with wParam and lParam 0
+                                from outside (WM_CLOSE: a close request without the mouse)
+    s.close_box()               the screen point in the middle of the window's close box
     s.query("request", ...)     raw probe answers (see tests/app/probe.cpp for the requests)
     s.wait_until(predicate, timeout=10, what="")     generic polling wait
     s.screenshot(name)          writes <build>/e2e-shots/<name>.png and returns the path
@@ -372,6 +378,25 @@ class Session:
             if c["text"].startswith("Meldung:"):
                 return c
         raise AssertionError("no message line")
+
+    def set_text(self, control, text):
+        request = "settext:%d,%s" % (control["hwnd"], text)
+        answer = self.query(request)[request]
+        if not answer or not answer["ok"]:
+            raise AssertionError("could not set the text of %r: %r" % (control["text"], answer))
+
+    def send(self, message):
+        request = "send:%d,%d" % (self.window()["hwnd"], message)
+        answer = self.query(request)[request]
+        if not answer or not answer["ok"]:
+            raise AssertionError("could not send message %d: %r" % (message, answer))
+        return answer["result"]
+
+    def close_box(self):
+        w = self.window()
+        l, t, r, _ = w["rect"]
+        caption_bottom = w["origin"][1]
+        return r - 10, (t + caption_bottom) // 2
 
     def focus(self):
         hwnd = self.window()["hwnd"]

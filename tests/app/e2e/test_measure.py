@@ -11,6 +11,7 @@ from kelvaro_e2e import Session, stored_keys
 START_MESSAGE = "Meldung: Linksklick zum starten!"
 STOP_MESSAGE = "Meldung: Linksklick zum beenden!"
 DONE_MESSAGE = "Meldung: Messung beendet!"
+WM_COMMAND = 273
 
 
 class MeasuringSession(unittest.TestCase):
@@ -142,6 +143,24 @@ class ScaleFieldSavingTest(MeasuringSession):
         keys = self.s.wait_until(lambda: stored_keys(self.s).get("Meter") == "205"
                                  and stored_keys(self.s), what="key Meter = 205")
         self.assertEqual(keys["Pixel"], "10005")
+
+    def test_both_fields_changed_in_one_pass_save_the_metre_field_first(self):
+        # Both fields change while the program measures, so the change notifications wake no
+        # pass; the next pass finds both fields changed and saves only the metre field (key
+        # "Pixel"), the pass after it the pixel field (key "Meter").
+        self.start_measuring(100, 600)
+        self.s.set_text(self.pixel, "240")
+        self.s.set_text(self.metre, "1200")
+        self.stop_measuring(100, 600)
+        self.s.pause(1.0)  # the loop waits for its next event again
+        self.assertEqual(stored_keys(self.s), {})
+        self.s.send(WM_COMMAND)  # one event, from no control
+        self.s.wait_until(lambda: stored_keys(self.s), what="a saved key")
+        self.s.pause(0.5)
+        self.assertEqual(stored_keys(self.s), {"Pixel": "1200"})
+        self.s.send(WM_COMMAND)
+        self.s.wait_until(lambda: "Meter" in stored_keys(self.s), what="key Meter")
+        self.assertEqual(stored_keys(self.s), {"Pixel": "1200", "Meter": "240"})
 
 
 if __name__ == "__main__":

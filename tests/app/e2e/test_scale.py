@@ -85,6 +85,20 @@ class ScaleSettingTest(unittest.TestCase):
         self.assertNotIn("Pixel", keys)  # the metre field was not changed
         self.assertEqual(self.s.control_text(self.metre), "1000")
 
+    def test_close_request_right_after_the_scale_saves_nothing(self):
+        # The new pixel value waits for the next pass of the loop; when that pass is started by
+        # a close request, the program ends before the pass writes anything.
+        self.begin()
+        self.s.click(100, 200)
+        self.s.wait_text(END_MESSAGE)
+        self.finish_with_click(400, 200)
+        self.s.wait_text("300", control=self.pixel)
+        self.s.pause(1.0)  # the loop waits for its next event again
+        self.assertEqual(self.s.settings(), {"appdata": None, "windows": None})
+        self.s.click(*self.s.close_box())
+        self.assertEqual(self.s.wait_exit(timeout=15), 0)
+        self.assertEqual(self.s.settings(), {"appdata": None, "windows": None})
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -222,12 +222,6 @@ class Keyboard(unittest.TestCase):
 
 
 class Ending(unittest.TestCase):
-    def close_box(self, s):
-        w = s.window()
-        l, t, r, _ = w["rect"]
-        caption_bottom = w["origin"][1]
-        return r - 10, (t + caption_bottom) // 2
-
     def test_close_box_ends_with_exit_code_0(self):
         # (what runs when the close box is clicked, steps to get there)
         for state in ("idle", "waiting for the start click", "sampling"):
@@ -241,7 +235,7 @@ class Ending(unittest.TestCase):
                         s.click(200, 600)
                         s.wait_text("Meldung: Linksklick zum beenden!")
                         s.move(260, 620)
-                    s.click(*self.close_box(s))
+                    s.click(*s.close_box())
                     self.assertEqual(s.wait_exit(timeout=15), 0)
                     self.assertEqual(s.settings(), {"appdata": None, "windows": None})
                 finally:
