@@ -11,6 +11,7 @@
 #include "app/event_loop.h"
 #include "app/maker.h"
 #include "app/procedures.h"
+#include "kelvaro_version.h"
 #include "runtime/core/areas.h"
 #include "runtime/core/runtime.h"
 #include "runtime/services/external_call.h"
@@ -107,7 +108,7 @@ DWORD WINAPI MeasuringMain(void*) {
     // The window is made beyond the bottom-right corner and stays out of view while it is
     // being built.
     SetWindowOptions(kWindowOptions);
-    SetWindowTitle("Kelvaro 1.02");
+    SetWindowTitle("Kelvaro " KELVARO_VERSION_TEXT);
     PlaceMainWindow(ScreenWidth(), ScreenHeight(), 400, 300);
     app.window = MainWindow();
     // From here on the interface thread records WM_CLOSE and WM_COMMAND of the measuring
