@@ -11,6 +11,7 @@ packages=(
   wine wine64 fonts-wine
   xvfb xdotool imagemagick x11-utils
   fp-utils
+  wixl msitools
   python3 procps
 )
 
