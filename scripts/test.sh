@@ -6,6 +6,8 @@
 #   fuzz    the libFuzzer targets for a bounded time
 #   win64   everything cross-built for x86_64 Windows, run under Wine (unit and end-to-end)
 #   win32   the i686 build, compiled and linked (this machine cannot run 32-bit code)
+#   package the Windows downloads (scripts/package.sh) built twice and compared, their contents
+#           checked, the x64 installer package installed, started and removed under Wine
 # Usage: scripts/test.sh [stage ...]   (default: all stages)
 # KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout).
 set -uo pipefail
@@ -16,7 +18,7 @@ bash scripts/install-deps.sh || exit 1
 
 builds="${KELVARO_BUILD_ROOT:-$root/build}"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(native i386 fuzz win64 win32)
+[ ${#stages[@]} -gt 0 ] || stages=(native i386 fuzz win64 win32 package)
 jobs="$(nproc)"
 failed_stages=()
 passed_total=0
@@ -117,10 +119,60 @@ run_win32() {
   fi
 }
 
+count_unittest() {  # adds the counts of a Python unittest log to the totals
+  local ran failures errors
+  ran=$(grep -aEo '^Ran [0-9]+ tests?' "$1" | tail -n 1 | grep -Eo '[0-9]+')
+  [ -n "$ran" ] || { failed_total=$((failed_total + 1)); return; }
+  failures=$(grep -aEo 'failures=[0-9]+' "$1" | tail -n 1 | grep -Eo '[0-9]+')
+  errors=$(grep -aEo 'errors=[0-9]+' "$1" | tail -n 1 | grep -Eo '[0-9]+')
+  passed_total=$((passed_total + ran - ${failures:-0} - ${errors:-0}))
+  failed_total=$((failed_total + ${failures:-0} + ${errors:-0}))
+}
+
+run_package() {
+  echo "== package: the Windows downloads, built twice and compared; the x64 installer under Wine"
+  local dir="$builds/package" older=1.01 run
+  mkdir -p "$dir"
+  # The second build starts from nothing in another folder: the same bytes must come out.
+  rm -rf "$dir/second"
+  for run in first second; do
+    if ! KELVARO_BUILD_ROOT="$dir/$run" bash scripts/package.sh --out "$dir/dist-$run" \
+      >"$dir/$run.log" 2>&1; then
+      echo "package: scripts/package.sh ($run) FAILED"
+      tail -n 40 "$dir/$run.log"
+      failed_total=$((failed_total + 1))
+      return 1
+    fi
+  done
+  # An older release to upgrade from.
+  if ! KELVARO_BUILD_ROOT="$dir/first" bash scripts/package.sh --version "$older" --arch x64 \
+    --out "$dir/dist-older" >"$dir/older.log" 2>&1; then
+    echo "package: scripts/package.sh --version $older FAILED"
+    tail -n 40 "$dir/older.log"
+    failed_total=$((failed_total + 1))
+    return 1
+  fi
+  # The end-to-end helpers of the win64 tree (probe, launcher) start the installed program.
+  if [ ! -f "$builds/win64/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$builds/win64" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >"$dir/win64.configure.log" 2>&1 ||
+      { tail -n 40 "$dir/win64.configure.log"; failed_total=$((failed_total + 1)); return 1; }
+  fi
+  cmake --build "$builds/win64" -j "$jobs" --target kelvaro_probe kelvaro_launch \
+    >"$dir/win64.build.log" 2>&1 ||
+    { tail -n 40 "$dir/win64.build.log"; failed_total=$((failed_total + 1)); return 1; }
+  (cd tests/packaging && KELVARO_PACKAGE_DIR="$dir" KELVARO_OLDER_VERSION="$older" \
+    KELVARO_BUILD_DIR="$builds/win64" PYTHONDONTWRITEBYTECODE=1 \
+    python3 -m unittest -v test_downloads test_install) 2>&1 | tee "$dir/unittest.log"
+  local rc=${PIPESTATUS[0]}
+  count_unittest "$dir/unittest.log"
+  return $rc
+}
+
 mkdir -p "$builds"
 for stage in "${stages[@]}"; do
   case "$stage" in
-    native|i386|fuzz|win64|win32) "run_$stage" || failed_stages+=("$stage") ;;
+    native|i386|fuzz|win64|win32|package) "run_$stage" || failed_stages+=("$stage") ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
 done

@@ -1,0 +1,167 @@
+"""The x64 installer package under Wine, as an administrator and a user meet it: a silent
+installation for all users, the program started through its Start-menu shortcut showing its
+window and its help, a silent removal that leaves the user's settings, and a newer package
+replacing an older one."""
+import os
+import sys
+import unittest
+
+from packaging_support import (ROOT, UNINSTALL_KEY, WinePrefix, download, fresh_folder,
+                               log_property, msi_properties, older_version, package_dir, read,
+                               read_shortcut, release_tree, versions)
+
+sys.path.insert(0, os.path.join(ROOT, "tests", "app", "e2e"))
+import kelvaro_e2e  # noqa: E402
+
+HELP_TITLE = "Kelvaro - Hilfe Datei"
+INSTALL_DIR = "C:\\Program Files\\Kelvaro"
+INSTALLED = ("Kelvaro.exe", "Kelvaro.chm", "LICENSE.txt")
+E2E_HELPERS = ("kelvaro_probe.exe", "kelvaro_probe_hook.dll", "kelvaro_launch.exe")
+SETTINGS = b"[Einstellung]\r\nPixel=750\r\nMeter=150\r\n"
+
+
+def product_code(msi):
+    return msi_properties(msi)["ProductCode"]
+
+
+class InstalledKelvaro(unittest.TestCase):
+    """Install, start from the shortcut, "?", remove: one prefix, in this order."""
+
+    def setUp(self):
+        # The session's build folder: the end-to-end harness takes its prefix from there
+        # (wineprefix-e2e), its probe and launcher (tests/app/bin) and the folder it starts the
+        # program in (bin), which becomes the shortcut's working folder once it is known.
+        self.session_dir = fresh_folder(os.path.join(package_dir(), "installed"))
+        helpers = os.path.join(self.session_dir, "tests", "app", "bin")
+        os.makedirs(helpers)
+        built = os.path.join(kelvaro_e2e.build_dir(), "tests", "app", "bin")
+        for name in E2E_HELPERS:
+            os.symlink(os.path.join(built, name), os.path.join(helpers, name))
+        self.prefix = WinePrefix(os.path.join(self.session_dir, "wineprefix-e2e"))
+        self.addCleanup(self.prefix.down)
+        self.msi = download("first", "x64", "msi")
+        self.version = versions(release_tree("first", "x64"))[0]
+
+    def installed_files(self):
+        folder = self.prefix.unix_path(INSTALL_DIR)
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def test_install_start_help_and_remove(self):
+        code, log = self.prefix.msiexec("/i", self.msi, os.path.join(self.session_dir, "install.log"))
+        self.assertEqual(code, 0, log[-3000:])
+
+        # Files: the release build's, in Program Files (the 64-bit folder).
+        self.assertEqual(self.installed_files(), sorted(INSTALLED))
+        tree = os.path.join(release_tree("first", "x64"), "bin")
+        for name in ("Kelvaro.exe", "Kelvaro.chm"):
+            self.assertEqual(read(os.path.join(self.prefix.unix_path(INSTALL_DIR), name)),
+                             read(os.path.join(tree, name)), name)
+
+        # The entry of the installed-programs list.
+        product = product_code(self.msi)
+        entry = self.prefix.registry(UNINSTALL_KEY + "\\" + product)
+        self.assertIsNotNone(entry, "no entry %s" % product)
+        self.assertEqual(entry.get("DisplayName"), "Kelvaro")
+        self.assertEqual(entry.get("DisplayVersion"), msi_properties(self.msi)["ProductVersion"])
+        self.assertEqual(entry.get("Publisher"), "Kelvaro-Projekt")
+        self.assertEqual(entry.get("DisplayIcon"), INSTALL_DIR + "\\Kelvaro.exe,0")
+
+        # The shortcut. The package installs for all users (ALLUSERS 1), for which Windows
+        # puts ProgramMenuFolder in the all-users Start menu; Wine's installer resolves that
+        # folder to the user's Start menu whatever ALLUSERS says, so the test looks where the
+        # installer's log says the folder is.
+        self.assertEqual(log_property(log, "ALLUSERS"), "1")
+        menu = log_property(log, "ProgramMenuFolder")
+        self.assertTrue(menu and menu.endswith("\\Start Menu\\Programs\\"), menu)
+        link_file = self.prefix.unix_path(menu + "Kelvaro.lnk")
+        link = read_shortcut(link_file)
+        self.assertEqual(link["target"], INSTALL_DIR + "\\Kelvaro.exe")
+        self.assertEqual(link["working_dir"].rstrip("\\"), INSTALL_DIR)
+
+        # Started from the shortcut's target in its working folder: the session runs the
+        # program in its build folder's bin, which is made that folder.
+        self.prefix.down()
+        os.symlink(self.prefix.unix_path(link["working_dir"]), os.path.join(self.session_dir, "bin"))
+        saved = os.environ.get("KELVARO_BUILD_DIR")
+        os.environ["KELVARO_BUILD_DIR"] = self.session_dir
+        try:
+            s = kelvaro_e2e.Session.start(program=self.prefix.unix_path(link["target"]))
+        finally:
+            if saved is None:
+                del os.environ["KELVARO_BUILD_DIR"]
+            else:
+                os.environ["KELVARO_BUILD_DIR"] = saved
+        try:
+            window = s.window()
+            self.assertEqual((window["class"], window["text"]), ("FENSTER", "Kelvaro " + self.version))
+            s.screenshot("installed-kelvaro")
+            s.click_control("?")
+            viewers = s.wait_until(lambda: s.windows_titled(HELP_TITLE), timeout=30,
+                                   what="the help viewer")
+            self.assertEqual(len(viewers), 1)
+            self.assertTrue(viewers[0]["text"].startswith(HELP_TITLE))
+            s.screenshot("installed-help")
+            self.assertTrue(s.alive())
+        finally:
+            s.close()
+
+        # Removal: the user's settings were written by the program, not installed; they stay.
+        settings = os.path.join(self.prefix.user_folder(), "AppData", "Roaming", "Kelvaro",
+                                "talvisk.ini")
+        os.makedirs(os.path.dirname(settings), exist_ok=True)
+        with open(settings, "wb") as f:
+            f.write(SETTINGS)
+        code, log = self.prefix.msiexec("/x", self.msi, os.path.join(self.session_dir, "remove.log"))
+        self.assertEqual(code, 0, log[-3000:])
+        self.assertEqual(self.installed_files(), [])
+        self.assertFalse(os.path.lexists(link_file))
+        self.assertIsNone(self.prefix.registry(UNINSTALL_KEY + "\\" + product))
+        self.assertIsNone(self.prefix.registry("HKLM\\Software\\Kelvaro-Projekt\\Kelvaro"))
+        self.assertEqual(read(settings), SETTINGS)
+
+
+class Upgrade(unittest.TestCase):
+    def setUp(self):
+        folder = fresh_folder(os.path.join(package_dir(), "upgrade"))
+        self.folder = folder
+        self.prefix = WinePrefix(os.path.join(folder, "wineprefix"))
+        self.addCleanup(self.prefix.down)
+
+    def entries(self):
+        """{product code: display version} of Kelvaro's entries in the list."""
+        found = {}
+        for key in self.prefix.subkeys(UNINSTALL_KEY):
+            entry = self.prefix.registry(UNINSTALL_KEY + "\\" + key)
+            if entry and entry.get("DisplayName") == "Kelvaro":
+                found[key] = entry.get("DisplayVersion")
+        return found
+
+    def installed_exe(self):
+        return read(self.prefix.unix_path(INSTALL_DIR + "\\Kelvaro.exe"))
+
+    def test_newer_replaces_older_and_older_is_refused(self):
+        older = download("older", "x64", "msi", older_version())
+        newer = download("first", "x64", "msi")
+        older_props, newer_props = msi_properties(older), msi_properties(newer)
+
+        code, log = self.prefix.msiexec("/i", older, os.path.join(self.folder, "older.log"))
+        self.assertEqual(code, 0, log[-3000:])
+        self.assertEqual(self.entries(), {older_props["ProductCode"]: older_props["ProductVersion"]})
+        older_exe = self.installed_exe()
+
+        code, log = self.prefix.msiexec("/i", newer, os.path.join(self.folder, "newer.log"))
+        self.assertEqual(code, 0, log[-3000:])
+        self.assertEqual(self.entries(), {newer_props["ProductCode"]: newer_props["ProductVersion"]})
+        newer_exe = read(os.path.join(release_tree("first", "x64"), "bin", "Kelvaro.exe"))
+        self.assertEqual(self.installed_exe(), newer_exe)
+        self.assertNotEqual(older_exe, newer_exe)
+
+        # Going back is refused and changes nothing.
+        code, log = self.prefix.msiexec("/i", older, os.path.join(self.folder, "downgrade.log"))
+        self.assertNotEqual(code, 0)
+        self.assertEqual(self.entries(), {newer_props["ProductCode"]: newer_props["ProductVersion"]})
+        self.assertEqual(self.installed_exe(), newer_exe)
+
+
+if __name__ == "__main__":
+    unittest.main()
