@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "runtime/core/runtime.h"
+#include "runtime/core/system_folder.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
 
@@ -229,6 +231,29 @@ LRESULT OnTimer(WPARAM timerId) {
     return 0;
 }
 
+// COMCTL32 is not one of the system's known libraries: imported by the program, a
+// comctl32.dll beside it would be loaded before any code of ours runs. It is loaded from the
+// system folder here and stays loaded for the whole run, as an import would, so later loads
+// by its name (the application's own InitCommonControls call, other system libraries) find
+// this copy. Without it the start-up goes on; the application's call then reports the library
+// as missing.
+void InitCommonControlClasses() {
+    std::string path = SystemFolderFile("comctl32.dll");
+    HMODULE comctl32 = path.empty() ? nullptr : LoadLibraryFile(path);
+    if (!comctl32)
+        return;
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    // Through void (*)(): the one function type any other converts to without a warning.
+    auto init = reinterpret_cast<InitFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(comctl32, "InitCommonControlsEx")));
+    if (!init)
+        return;
+    static_assert(sizeof(INITCOMMONCONTROLSEX) == 8, "dwSize is 8");
+    static_assert(kCommonControlClasses == 0x11C, "bar, tab, up-down and date classes");
+    INITCOMMONCONTROLSEX controls = {sizeof controls, kCommonControlClasses};
+    init(&controls);
+}
+
 BOOL CALLBACK RedrawChild(HWND child, LPARAM) {
     RedrawWindow(child, nullptr, nullptr, kRedrawChildFlags);
     return TRUE;
@@ -276,8 +301,7 @@ int StartWindowSystem() {
     if (RegisterClassA(&windowClass) == 0)
         ExitProcess(1);
 
-    INITCOMMONCONTROLSEX controls = {sizeof controls, kCommonControlClasses};
-    InitCommonControlsEx(&controls);
+    InitCommonControlClasses();
 
     g_hasManifest = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)) != nullptr;
     return 0;
