@@ -40,6 +40,7 @@ WIDTH = HEIGHT = 680
 METRES_PER_PIXEL = 5
 SCALE_BAR = ((30, 652), (230, 652))  # end ticks: 200 pixels = 1000 metres
 SAMPLE_STEP = 2.0  # longest piece of a centre line, in pixels
+RIGHT, BOTTOM = WIDTH - 1, HEIGHT - 1  # the last pixels' middles: roads leaving the map end there
 
 PAPER = (250, 248, 238)
 CONTOUR = (196, 140, 84)
@@ -93,12 +94,12 @@ WOODS = [
 
 ROADS = [
     {"id": "L312", "name": "Landstraße L 312", "style": "main",
-     "waypoints": [(0, 478), (140, 458), (250, 438), (400, 411), (540, 392), (680, 372)]},
+     "waypoints": [(0, 478), (140, 458), (250, 438), (400, 411), (540, 392), (RIGHT, 372)]},
     {"id": "K7", "name": "Bergstraße K 7", "style": "minor",
      "waypoints": [(250, 438), (238, 405), (246, 372), (226, 345), (270, 323), (214, 301),
                    (264, 279), (222, 256), (214, 238)]},
     {"id": "S1", "name": "Birkenfelder Straße", "style": "minor",
-     "waypoints": [(330, 424), (346, 470), (378, 520), (396, 580), (420, 680)]},
+     "waypoints": [(330, 424), (346, 470), (378, 520), (396, 580), (420, BOTTOM)]},
     {"id": "W1", "name": "Seeweg", "style": "path",
      "waypoints": [(456, 404), (480, 346), (520, 316), (556, 286), (563, 240), (542, 203),
                    (502, 189), (472, 186)]},
@@ -115,17 +116,29 @@ SUMMIT = (185, 196)
 
 # ----- geometry -------------------------------------------------------------------------------
 def catmull_rom(waypoints, step=SAMPLE_STEP):
-    """A smooth curve through the waypoints as a polyline whose pieces are at most `step` long,
-    rounded to 1/100 pixel (the rounded points are the centre line)."""
+    """A smooth curve through the waypoints as a polyline of pieces at most `step` long, evenly
+    spaced along each stretch between two waypoints, rounded to 1/100 pixel (the rounded
+    points are the centre line)."""
     pts = [waypoints[0]] + list(waypoints) + [waypoints[-1]]
     out = [waypoints[0]]
     for i in range(1, len(pts) - 2):
         p0, p1, p2, p3 = pts[i - 1], pts[i], pts[i + 1], pts[i + 2]
-        # Sample finely once to know the piece's length, then evenly by that length.
-        fine = [_cr_point(p0, p1, p2, p3, k / 64.0) for k in range(65)]
-        n = max(1, int(math.ceil(polyline_length(fine) / step)))
+        # A fine table of the curve parameter against the length walked, to place the points
+        # at equal distances along the curve (the parameter itself runs unevenly).
+        ts = [k / 256.0 for k in range(257)]
+        fine = [_cr_point(p0, p1, p2, p3, t) for t in ts]
+        walked = [0.0]
+        for (ax, ay), (bx, by) in zip(fine, fine[1:]):
+            walked.append(walked[-1] + math.hypot(bx - ax, by - ay))
+        n = max(1, int(math.ceil(walked[-1] / (step * 0.98))))
+        j = 0
         for k in range(1, n + 1):
-            out.append(_cr_point(p0, p1, p2, p3, k / float(n)))
+            goal = walked[-1] * k / n
+            while j < 255 and walked[j + 1] < goal:
+                j += 1
+            span = walked[j + 1] - walked[j]
+            t = ts[j] + (ts[j + 1] - ts[j]) * ((goal - walked[j]) / span if span else 0.0)
+            out.append(_cr_point(p0, p1, p2, p3, t))
     return [(round(x, 2), round(y, 2)) for x, y in out]
 
 
