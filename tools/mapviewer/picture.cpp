@@ -35,9 +35,15 @@ bool IsMissing(DWORD error) {
            error == ERROR_INVALID_DRIVE || error == ERROR_BAD_PATHNAME;
 }
 
-// Why the file could not be opened, from the system error of the attempt.
-LoadResult OpenFailure(DWORD error) {
-    return IsMissing(error) ? LoadResult::kMissing : LoadResult::kUnreadable;
+// Why the file could not be read as a picture, from the system error of the attempt: missing,
+// closed to this program, or else `otherwise`.
+LoadResult ReadFailure(DWORD error, LoadResult otherwise) {
+    if (IsMissing(error))
+        return LoadResult::kMissing;
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+        error == ERROR_LOCK_VIOLATION)
+        return LoadResult::kUnreadable;
+    return otherwise;
 }
 
 // Lays every pixel over white: c' = c * a + 255 * (1 - a), with a from 0 to 255.
@@ -70,7 +76,7 @@ LoadResult LoadPicture(const wchar_t* path, Picture* picture) {
     *picture = Picture();
     DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return OpenFailure(GetLastError());
+        return ReadFailure(GetLastError(), LoadResult::kUnreadable);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return LoadResult::kNotPicture;
 
@@ -83,8 +89,9 @@ LoadResult LoadPicture(const wchar_t* path, Picture* picture) {
     HRESULT result = factory->CreateDecoderFromFilename(
         path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, decoder.Out());
     if (FAILED(result)) {
+        // A read that breaks off (a Win32 error too) means a broken picture, not a closed file.
         if (HRESULT_FACILITY(result) == FACILITY_WIN32)
-            return OpenFailure(HRESULT_CODE(result));
+            return ReadFailure(HRESULT_CODE(result), LoadResult::kNotPicture);
         return LoadResult::kNotPicture;
     }
 
