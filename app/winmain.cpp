@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/measuring_main.h"
-#include "runtime/core/runtime.h"
+#include "runtime/startup/startup.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return RuntimeMain(instance, MeasuringMain);

@@ -2,11 +2,14 @@
 // to the message-only window "CW"; SendMessageA runs this procedure on the interface thread
 // and returns only afterwards, so a command's record and the call-argument array are never
 // used by both threads at once. CMD_CALL hands its words to CallWithWords (call_shapes.h).
+//
+// What a command does is looked up in a small table that the layers fill at start-up: the
+// core registers CMD_CALL and CMD_SLEEP here, the window system its two window commands.
 #include "runtime/core/command_channel.h"
 
+#include <map>
+
 #include "runtime/core/runtime.h"
-#include "runtime/window/controls.h"
-#include "runtime/window/main_window.h"
 
 namespace {
 
@@ -14,15 +17,9 @@ namespace {
 // the sender is blocked in SendMessageA.
 RtWord g_callArguments[kMaxCallArguments] = {};
 
-void OnMainWindow(LPARAM record) {
-    if (record)
-        ExecuteMainWindowCommand(reinterpret_cast<MainWindowCommand*>(record));
-}
-
-void OnCreateWindow(LPARAM record) {
-    if (record)
-        ExecuteCreateWindow(reinterpret_cast<CreateWindowCommand*>(record));
-}
+// Written on the interface thread during start-up (before the program thread exists), read by
+// the command-window procedure on the interface thread.
+std::map<unsigned, CommandHandler> g_handlers;
 
 void OnCall(LPARAM record) {
     auto* call = reinterpret_cast<CallCommand*>(record);
@@ -47,6 +44,16 @@ RtWord* CallArguments() {
     return g_callArguments;
 }
 
+void StartCommandChannel() {
+    g_handlers.clear();
+    RegisterCommand(CMD_CALL, OnCall);
+    RegisterCommand(CMD_SLEEP, OnSleep);
+}
+
+void RegisterCommand(CommandId id, CommandHandler handler) {
+    g_handlers[id] = handler;
+}
+
 void SendCommand(CommandId id, LPARAM record) {
     SendMessageA(CommandWindow(), MSG_COMMAND, static_cast<WPARAM>(id), record);
 }
@@ -54,21 +61,8 @@ void SendCommand(CommandId id, LPARAM record) {
 LRESULT CALLBACK CommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != MSG_COMMAND)
         return DefWindowProcA(window, message, wParam, lParam);
-    switch (wParam) {
-        case CMD_MAIN_WINDOW:
-            OnMainWindow(lParam);
-            break;
-        case CMD_CREATE_WINDOW:
-            OnCreateWindow(lParam);
-            break;
-        case CMD_CALL:
-            OnCall(lParam);
-            break;
-        case CMD_SLEEP:
-            OnSleep(lParam);
-            break;
-        default:
-            break;  // not a command of this runtime: nothing happens
-    }
-    return 0;
+    auto entry = g_handlers.find(static_cast<unsigned>(wParam));
+    if (entry != g_handlers.end() && entry->second)
+        entry->second(lParam);
+    return 0;  // an id without a handler is not a command of this runtime: nothing happens
 }

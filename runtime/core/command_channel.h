@@ -43,5 +43,13 @@ RtWord* CallArguments();
 // Program thread: SendMessageA(command window, MSG_COMMAND, id, record).
 void SendCommand(CommandId id, LPARAM record);
 
+// What the interface thread does for a command id; lParam is the sender's record or number.
+using CommandHandler = void (*)(LPARAM lParam);
+
+// Interface thread, start-up, before the program thread exists: an empty handler table with
+// the core's own commands (CMD_CALL, CMD_SLEEP), then each layer registers its commands.
+void StartCommandChannel();
+void RegisterCommand(CommandId id, CommandHandler handler);  // replaces an earlier handler
+
 // The command window's procedure (class "CW").
 LRESULT CALLBACK CommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,21 +1,17 @@
-// Process start-up and shutdown and the two threads. The process's first thread becomes the
-// interface thread: it prepares the runtime, makes the hidden command window "CW" (a
+// The core's start-up and shutdown and the two threads. The process's first thread becomes
+// the interface thread: it prepares the core, makes the hidden command window "CW" (a
 // message-only window: it needs no place on the desktop and receives no broadcasts), starts
 // the program thread and runs the only message loop until WM_QUIT. The program thread ends
 // the program by posting WM_QUIT to the interface thread and exiting; the interface thread
-// then waits for it, releases the runtime in the reverse order of start-up and returns the
-// loop's exit code.
+// then waits for it. The core is started first and released last (runtime/startup).
 #include "runtime/core/runtime.h"
 
 #include <objbase.h>
-
-#include <clocale>
 
 #include "runtime/core/areas.h"
 #include "runtime/core/command_channel.h"
 #include "runtime/core/errors.h"
 #include "runtime/values/number_text.h"
-#include "runtime/window/main_window.h"
 
 namespace {
 
@@ -38,6 +34,10 @@ HWND g_mainWindow = nullptr;
 
 // Interface thread only: the id the next control created with an automatic id gets.
 std::int32_t g_nextControlId = FIRST_CONTROL_ID;
+
+// Interface thread only: written by the window system (start-up, the main window's
+// WM_ACTIVATE), read by the message loop.
+HWND g_currentDialog = nullptr;
 
 const char kCommandClass[] = "CW";
 
@@ -70,18 +70,15 @@ void SetMainWindow(HWND window) {
 std::int32_t TakeNextControlId() {
     return g_nextControlId++;
 }
+HWND CurrentDialogWindow() {
+    return g_currentDialog;
+}
+void SetCurrentDialogWindow(HWND window) {
+    g_currentDialog = window;
+}
 
-int RuntimeMain(HINSTANCE instance, ProgramMain programMain) {
+void SetRuntimeInstance(HINSTANCE instance) {
     g_instance = instance;
-    InitRuntime();
-    std::setlocale(LC_ALL, "English");
-    SetDecimalPoint(std::localeconv()->decimal_point);
-    StartWindowSystem();
-    int exitCode = RunInterfaceThread(programMain);
-    StopWindowSystem();
-    SetDecimalPoint(nullptr);
-    ShutdownRuntime();
-    return exitCode;
 }
 
 int InitRuntime() {
@@ -93,6 +90,7 @@ int InitRuntime() {
     SetErrorLevel(1);
     CoInitialize(nullptr);  // the result does not matter: COM is a convenience for services
 
+    StartCommandChannel();  // the layers above register their commands when they start
     WNDCLASSA windowClass = {};
     windowClass.style = 0;
     windowClass.lpfnWndProc = CommandWindowProc;

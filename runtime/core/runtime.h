@@ -1,7 +1,8 @@
-// The runtime core: process start-up and shutdown, the interface thread's message loop, the
+// The runtime core: its start-up and shutdown, the interface thread's message loop, the
 // program thread and the two ways the program ends. The interface thread (the process's first
 // thread) owns every window; the program thread runs the application's main routine and gets
-// window work done through the command channel.
+// window work done through the command channel. The process start-up that ties the core to
+// the layers above it is RuntimeMain (runtime/startup).
 #pragma once
 #include <windows.h>
 
@@ -9,11 +10,7 @@
 
 using ProgramMain = DWORD(WINAPI*)(void*);
 
-// The whole life of the process: stores the instance, InitRuntime, the "English" locale and
-// its decimal point, StartWindowSystem, RunInterfaceThread, StopWindowSystem, ShutdownRuntime.
-// Returns the exit code (0 after a normal end). The executable's WinMain calls it.
-int RuntimeMain(HINSTANCE instance, ProgramMain programMain);
-
+void SetRuntimeInstance(HINSTANCE instance);  // the first step of the process start-up
 int InitRuntime();  // ExitProcess(1) when the command window cannot be made
 int RunInterfaceThread(ProgramMain programMain);
 void ShutdownRuntime();
@@ -36,3 +33,7 @@ HWND MainWindow();
 void SetMainWindow(HWND window);
 // Interface thread only: the next automatic control id, then counts up.
 std::int32_t TakeNextControlId();
+// Interface thread only: the window the message loop hands to IsDialogMessageA, or 0. The
+// window system sets it (a main window in dialog mode while it is active).
+HWND CurrentDialogWindow();
+void SetCurrentDialogWindow(HWND window);

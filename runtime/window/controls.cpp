@@ -120,6 +120,8 @@ HWND CreateControl(RtString className, RtString text, DWORD style, std::int32_t 
 }
 
 void ExecuteCreateWindow(CreateWindowCommand* record) {
+    if (!record)
+        return;  // nothing to create
     std::int32_t id = record->id;
     HINSTANCE module = record->module;
     if (record->explicitId == 0) {

@@ -22,6 +22,7 @@
 
 #include "runtime/core/runtime.h"
 #include "runtime/core/system_folder.h"
+#include "runtime/window/controls.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
 
@@ -49,7 +50,6 @@ std::atomic<HDC> g_drawingTarget{nullptr};
 HBITMAP g_backingBitmap = nullptr;
 HGDIOBJ g_memoryDCFirstBitmap = nullptr;  // the bitmap CreateCompatibleDC gave the memory DC
 std::int32_t g_windowDialogMode = 0;
-HWND g_currentDialog = nullptr;
 bool g_keyPending = false;
 RECT g_moveRect = {};
 bool g_hasManifest = false;
@@ -126,7 +126,7 @@ LRESULT OnDestroy() {
 LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
     if (!g_windowDialogMode)
         return DefWindowProcA(window, WM_ACTIVATE, wParam, lParam);
-    g_currentDialog = LOWORD(wParam) != WA_INACTIVE ? window : nullptr;
+    SetCurrentDialogWindow(LOWORD(wParam) != WA_INACTIVE ? window : nullptr);
     return 0;
 }
 
@@ -259,13 +259,19 @@ BOOL CALLBACK RedrawChild(HWND child, LPARAM) {
     return TRUE;
 }
 
+// The window commands as the command channel hands them over.
+void OnMainWindowCommand(LPARAM record) {
+    ExecuteMainWindowCommand(reinterpret_cast<MainWindowCommand*>(record));
+}
+
+void OnCreateWindowCommand(LPARAM record) {
+    ExecuteCreateWindow(reinterpret_cast<CreateWindowCommand*>(record));
+}
+
 }  // namespace
 
 MainWindowSettings& WindowSettings() {
     return g_settings;
-}
-HWND CurrentDialogWindow() {
-    return g_currentDialog;
 }
 HDC DrawingTarget() {
     return g_drawingTarget.load();
@@ -280,12 +286,14 @@ HDC MemoryDC() {
 int StartWindowSystem() {
     g_settings = MainWindowSettings();  // style, extended style, title, both flags
     SetMainWindow(nullptr);
-    g_currentDialog = nullptr;
+    SetCurrentDialogWindow(nullptr);
     g_windowDC.store(nullptr);
     g_memoryDC.store(nullptr);
     g_drawingTarget.store(nullptr);
     ResetFonts();
     StartEventState();  // fields 0, input event, empty watch list and watch flag 0
+    RegisterCommand(CMD_MAIN_WINDOW, OnMainWindowCommand);
+    RegisterCommand(CMD_CREATE_WINDOW, OnCreateWindowCommand);
 
     WNDCLASSA windowClass = {};
     windowClass.style = kClassStyle;

@@ -20,6 +20,8 @@ struct MainWindowSettings {
 };
 MainWindowSettings& WindowSettings();
 
+// Start-up also registers the window commands (CMD_MAIN_WINDOW, CMD_CREATE_WINDOW) with the
+// command channel.
 int StartWindowSystem();  // ExitProcess(1) when "FENSTER" cannot be registered
 int StopWindowSystem();
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -27,9 +29,6 @@ void RedrawChildren(HWND window);
 
 // Interface thread: carries out CMD_MAIN_WINDOW (ExitProcess(1) if creation fails).
 void ExecuteMainWindowCommand(MainWindowCommand* record);
-
-// The window the message loop hands to IsDialogMessageA, or 0.
-HWND CurrentDialogWindow();
 
 // Device contexts made at WM_CREATE; 0 before there is a main window. The program thread
 // draws into the window DC and the memory DC alike (no lock: see the drawing operations).

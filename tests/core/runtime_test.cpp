@@ -7,6 +7,7 @@
 #include "runtime/core/command_channel.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime.h"
+#include "runtime/startup/startup.h"
 #include "runtime/values/number_text.h"
 #include "tests/support/scenario.h"
 

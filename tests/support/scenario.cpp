@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "runtime/core/runtime.h"
+#include "runtime/startup/startup.h"
 
 namespace {
 
