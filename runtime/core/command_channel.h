@@ -1,6 +1,8 @@
 // The command channel: the program thread has the interface thread do window work by sending
 // MSG_COMMAND to the hidden command window with SendMessageA. The send returns only after the
-// interface thread has carried the command out, so the records need no lock.
+// interface thread has carried the command out, so the records need no lock. The window acts
+// only on the command SendCommand is sending at that moment; MSG_COMMAND from anywhere else
+// (another process finds the window by its class name) is ignored.
 #pragma once
 #include <windows.h>
 
@@ -40,7 +42,9 @@ struct CallCommand {
 // CMD_CALL, read by the interface thread while the sender is blocked in SendMessageA.
 RtWord* CallArguments();
 
-// Program thread: SendMessageA(command window, MSG_COMMAND, id, record).
+// Program thread: SendMessageA(command window, MSG_COMMAND, id, record), accepted by the
+// command window as this one command. (The interface thread may send too, but only while it
+// carries out a command, when the program thread is blocked in its own send.)
 void SendCommand(CommandId id, LPARAM record);
 
 // What the interface thread does for a command id; lParam is the sender's record or number.
