@@ -24,12 +24,20 @@
 
 namespace {
 
-constexpr DWORD kButtonStyle = 0x54010000;       // WS_CHILD|WS_VISIBLE|WS_CLIPSIBLINGS|WS_TABSTOP
-constexpr DWORD kButtonExStyle = 0x20000;        // WS_EX_STATICEDGE
-constexpr std::uint32_t kWindowOptions = 0x21a;  // minimise box, system menu, no menu, dialog
+constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP;
+static_assert(kButtonStyle == 0x54010000, "the buttons' style word");
+constexpr DWORD kButtonExStyle = WS_EX_STATICEDGE;
+static_assert(kButtonExStyle == 0x20000, "the buttons' extended style");
+constexpr std::uint32_t kWindowOptions =
+    OPTION_MINIMIZE_BOX | OPTION_SYSTEM_MENU | OPTION_NO_MENU | OPTION_DIALOG_MODE;
+static_assert(kWindowOptions == 0x21A, "the measuring window's options");
+
+// The caption height the window's layout was made for; the window grows by what the system's
+// caption is taller.
+constexpr std::int32_t kLayoutCaptionHeight = 19;
 
 void SetFont(HWND control, HFONT font) {
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 1);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 HWND CreateButton(const char* text, std::int32_t x, std::int32_t y, std::int32_t width) {
@@ -101,7 +109,8 @@ DWORD WINAPI MeasuringMain(void*) {
     ProgramThreadPrologue();  // WM_NULL until the interface thread has a queue; attach input
     AllocArea(&app.cursorBuffer, 8);
     CallExternal("COMCTL32", "InitCommonControls", 0);
-    app.captionCorrection = CallExternal("USER32", "GetSystemMetrics", 1, {4}) - 19;
+    app.captionCorrection =
+        CallExternal("USER32", "GetSystemMetrics", 1, {SM_CYCAPTION}) - kLayoutCaptionHeight;
     ReadScale(app);
     MakeFonts(app);
 

@@ -6,6 +6,8 @@
 // made at start-up, from which x and y are read.
 #include "app/pointer_polling.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +15,7 @@
 #include "runtime/services/external_call.h"
 
 bool LeftButtonDown() {
-    const std::int32_t result = CallExternal("User32", "GetAsyncKeyState", 1, {1});
+    const std::int32_t result = CallExternal("User32", "GetAsyncKeyState", 1, {VK_LBUTTON});
     const std::int32_t keyState = static_cast<std::int16_t>(result & 0xFFFF);
     return std::abs(keyState) > 1;
 }

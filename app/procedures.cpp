@@ -29,7 +29,7 @@ void SetWindowLongBits(HWND window, std::int32_t x, std::int32_t y, std::int32_t
 
 void AddExStyleBits(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height, std::int32_t bits) {
-    SetWindowLongBits(window, x, y, width, height, bits, -20);
+    SetWindowLongBits(window, x, y, width, height, bits, GWL_EXSTYLE);
 }
 
 void WaitOneTick() {

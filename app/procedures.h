@@ -11,7 +11,7 @@
 // (width + 1) x height and then width x height. Runtime reports are silenced meanwhile.
 void SetWindowLongBits(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
                        std::int32_t height, std::int32_t bits, std::int32_t index);
-// SetWindowLongBits on the extended window style (index -20).
+// SetWindowLongBits on the extended window style (index GWL_EXSTYLE, -20).
 void AddExStyleBits(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height, std::int32_t bits);
 // Waits for one event, or one tick of a 1 ms timer on the measuring window at most.

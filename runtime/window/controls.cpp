@@ -18,16 +18,12 @@
 
 namespace {
 
-// Window-option bits of SetWindowOptions.
-constexpr std::uint32_t kOptionMinimizeBox = 0x002;
-constexpr std::uint32_t kOptionSystemMenu = 0x008;
-constexpr std::uint32_t kOptionNoMenu = 0x010;
-constexpr std::uint32_t kOptionDialogMode = 0x200;
-constexpr DWORD kBaseMainStyle = 0x00002000;
-
-constexpr DWORD kStaticStyle = WS_CHILD | WS_VISIBLE;                              // 0x50000000
-constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;  // 0x50010080
-constexpr DWORD kEditExStyle = WS_EX_CLIENTEDGE;                                   // 0x200
+constexpr DWORD kStaticStyle = WS_CHILD | WS_VISIBLE;
+static_assert(kStaticStyle == 0x50000000, "the statics' style word");
+constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+static_assert(kEditStyle == 0x50010080, "the edit fields' style word");
+constexpr DWORD kEditExStyle = WS_EX_CLIENTEDGE;
+static_assert(kEditExStyle == 0x200, "the edit fields' extended style");
 
 constexpr int kEmptyTextGuess = 256;  // buffer size when the window reports no text length
 
@@ -58,15 +54,15 @@ HWND SendCreate(std::int32_t explicitId, HWND parent, const RtString& className,
 
 void SetWindowOptions(std::uint32_t options) {
     MainWindowSettings& settings = WindowSettings();
-    settings.style = kBaseMainStyle;
-    if (options & kOptionMinimizeBox)
+    settings.style = kMainStyleClassBit;
+    if (options & OPTION_MINIMIZE_BOX)
         settings.style |= WS_MINIMIZEBOX;
-    if (options & kOptionSystemMenu)
+    if (options & OPTION_SYSTEM_MENU)
         settings.style |= WS_SYSMENU;
     // The two flags are only ever set here, never cleared.
-    if (options & kOptionNoMenu)
+    if (options & OPTION_NO_MENU)
         settings.noMenu = 1;
-    if (options & kOptionDialogMode)
+    if (options & OPTION_DIALOG_MODE)
         settings.dialogMode = 1;
 }
 

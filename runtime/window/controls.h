@@ -10,6 +10,16 @@
 #include "runtime/core/command_channel.h"
 #include "runtime/values/rt_string.h"
 
+// Bits of SetWindowOptions. Every call first sets the main window's style word to the bit
+// 0x2000 alone (kMainStyleClassBit, main_window.h); the two flags are only ever set, never
+// cleared.
+enum WindowOption : std::uint32_t {
+    OPTION_MINIMIZE_BOX = 0x002,  // the style gains WS_MINIMIZEBOX
+    OPTION_SYSTEM_MENU = 0x008,   // the style gains WS_SYSMENU
+    OPTION_NO_MENU = 0x010,       // the main window gets no "LEER" menu
+    OPTION_DIALOG_MODE = 0x200,   // the main window runs like a modeless dialog
+};
+
 void SetWindowOptions(std::uint32_t options);
 void SetWindowTitle(RtString title);
 void PlaceMainWindow(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);

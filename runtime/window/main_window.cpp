@@ -29,15 +29,20 @@
 namespace {
 
 constexpr const char* kClassName = "FENSTER";
-constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_OWNDC | CS_BYTEALIGNWINDOW;  // 0x2023
+constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_OWNDC | CS_BYTEALIGNWINDOW;
+static_assert(kClassStyle == 0x2023, "the class style of \"FENSTER\"");
 constexpr int kWindowExtraBytes = 30;
 constexpr DWORD kCommonControlClasses =
     ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_DATE_CLASSES;  // 0x11C
-constexpr UINT kRedrawChildFlags = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME;    // 0x405
-constexpr int kIgnoredNotifyCode = -1249;
+constexpr UINT kRedrawChildFlags = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME;
+static_assert(kRedrawChildFlags == 0x405, "how the controls are redrawn after a clear");
+// A themed button's hot-item change (the mouse moving over it) wakes nobody.
+constexpr int kIgnoredNotifyCode = static_cast<int>(BCN_HOTITEMCHANGE);
+static_assert(kIgnoredNotifyCode == -1249, "the one notification that never signals");
 
-// Written by the program thread before the main window exists; read by the interface thread
-// in CMD_MAIN_WINDOW and WM_CREATE while the program thread waits in SendMessageA.
+// Written by the program thread (the title also while the main window exists); read by the
+// interface thread only in CMD_MAIN_WINDOW and WM_CREATE, while the program thread waits in
+// SendMessageA.
 MainWindowSettings g_settings;
 
 // Written at WM_CREATE (while the program thread waits for CMD_MAIN_WINDOW) and at
@@ -172,6 +177,7 @@ LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 // Notification codes in these ranges wake the program only in a program without a manifest.
+// The bounds are the ranges' own numbers: only -549 has a name (TTN_LAST).
 bool IsManifestSensitiveCode(int code) {
     return code <= -553 || (code >= -549 && code <= -11);
 }
@@ -209,6 +215,7 @@ LRESULT OnChar(LPARAM lParam) {
 
 // The dialog manager asks for the default button (DM_GETDEFID) when Enter is pressed: Enter
 // moves the focus on to the next window and wakes the program thread.
+static_assert(DM_GETDEFID == WM_USER, "the main window's one message in the WM_USER range");
 LRESULT OnDefIdQuery(HWND window) {
     if (GetKeyState(VK_RETURN) < 0) {
         HWND focus = GetFocus();
@@ -311,7 +318,8 @@ int StartWindowSystem() {
 
     InitCommonControlClasses();
 
-    g_hasManifest = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)) != nullptr;
+    g_hasManifest =
+        FindResourceA(nullptr, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST) != nullptr;
     return 0;
 }
 
@@ -358,7 +366,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return OnKeyDown();
         case WM_CHAR:
             return OnChar(lParam);
-        case WM_USER:
+        case DM_GETDEFID:
             return OnDefIdQuery(window);
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:

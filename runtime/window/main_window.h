@@ -9,11 +9,25 @@
 #include "runtime/core/command_channel.h"
 #include "runtime/values/rt_string.h"
 
-// Main-window settings: written by the program thread before the main window exists, read by
-// the interface thread in CMD_MAIN_WINDOW and WM_CREATE while the program thread waits.
+// Bit 0x2000 of the main window's style word. It lies in the low word, whose bits belong to
+// the window class, and "FENSTER" gives it no meaning: no WS_ flag names it. It is part of the
+// default style and of the style every SetWindowOptions starts from.
+constexpr DWORD kMainStyleClassBit = 0x00002000;
+// The default main window: visible, overlapped with caption, system menu, sizing frame,
+// minimise and maximise boxes, clipping its siblings.
+constexpr DWORD kDefaultMainStyle =
+    WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW | kMainStyleClassBit;
+static_assert(kDefaultMainStyle == 0x14CF2000, "the main window's default style word");
+constexpr DWORD kDefaultMainExStyle = WS_EX_WINDOWEDGE;
+static_assert(kDefaultMainExStyle == 0x00000100, "the main window's default extended style");
+
+// Main-window settings: written by the program thread (SetWindowOptions and SetWindowTitle
+// before the main window exists; SetWindowTitle also later, when it sets the window's text as
+// well); read by the interface thread only in CMD_MAIN_WINDOW and WM_CREATE, while the program
+// thread waits for the command.
 struct MainWindowSettings {
-    DWORD style = 0x14CF2000;
-    DWORD exStyle = 0x00000100;
+    DWORD style = kDefaultMainStyle;
+    DWORD exStyle = kDefaultMainExStyle;
     RtString title = "Quendor-Fenster";
     std::int32_t noMenu = 0;
     std::int32_t dialogMode = 0;
