@@ -120,13 +120,14 @@ run_win32() {
 }
 
 count_unittest() {  # adds the counts of a Python unittest log to the totals
-  local ran failures errors
+  local ran failed
   ran=$(grep -aEo '^Ran [0-9]+ tests?' "$1" | tail -n 1 | grep -Eo '[0-9]+')
   [ -n "$ran" ] || { failed_total=$((failed_total + 1)); return; }
-  failures=$(grep -aEo 'failures=[0-9]+' "$1" | tail -n 1 | grep -Eo '[0-9]+')
-  errors=$(grep -aEo 'errors=[0-9]+' "$1" | tail -n 1 | grep -Eo '[0-9]+')
-  passed_total=$((passed_total + ran - ${failures:-0} - ${errors:-0}))
-  failed_total=$((failed_total + ${failures:-0} + ${errors:-0}))
+  # A test counts once, however many of its subtests failed.
+  failed=$(grep -aE '^(FAIL|ERROR): ' "$1" | sed -E 's/^(FAIL|ERROR): ([^ ]+ \([^)]*\)).*/\2/' |
+    sort -u | wc -l)
+  passed_total=$((passed_total + ran - failed))
+  failed_total=$((failed_total + failed))
 }
 
 run_package() {

@@ -15,10 +15,15 @@ import re
 import shutil
 import struct
 import subprocess
-import time
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "packaging"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "app", "e2e"))
+from kelvaro_e2e import windows_path  # noqa: E402
+from make_downloads import read_version  # noqa: E402
+
 WINE_ENV = os.path.join(ROOT, "scripts", "wine-env.sh")
 ARCHES = ("x64", "x86")
 OBJDUMP = {"x64": "x86_64-w64-mingw32-objdump", "x86": "i686-w64-mingw32-objdump"}
@@ -48,8 +53,7 @@ def release_tree(which, arch, version=None):
 
 def versions(tree):
     """The version and installer version a release tree was configured with."""
-    with open(os.path.join(tree, "kelvaro-version.env"), encoding="utf-8") as f:
-        values = dict(line.strip().split("=", 1) for line in f if "=" in line)
+    values = read_version(tree)
     return values["KELVARO_VERSION"], values["KELVARO_PRODUCT_VERSION"]
 
 
@@ -258,11 +262,6 @@ class WinePrefix:
         return os.path.join(self.drive_c, "users", users[0])
 
 
-def windows_path(path):
-    """The Wine path of a Unix path (drive Z: is the Unix root)."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 def log_property(log, name):
     """The value the installer's log gives a property at the end of the installation."""
     found = re.findall(r"^Property\(S\): %s = (.*)$" % re.escape(name), log, re.MULTILINE)
@@ -276,14 +275,3 @@ def fresh_folder(path):
         shutil.rmtree(path)
     os.makedirs(path)
     return path
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.time() + timeout
-    while True:
-        value = predicate()
-        if value or time.time() > deadline:
-            if not value:
-                raise AssertionError("timed out waiting for %s" % what)
-            return value
-        time.sleep(0.2)

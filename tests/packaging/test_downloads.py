@@ -15,8 +15,7 @@ from packaging_support import (ARCHES, ROOT, UPGRADE_CODE, debuglink, dist, down
                                msi_table, older_version, package_dir, pe_header, read,
                                release_tree, run, sections, versions)
 
-sys.path.insert(0, os.path.join(ROOT, "packaging"))
-import msi_summary  # noqa: E402
+import msi_summary  # noqa: E402  (packaging_support puts packaging/ on the path)
 
 EXPECTED = {
     # arch: (objdump file format, objdump architecture, PE machine, program files folder,

@@ -3,15 +3,13 @@ installation for all users, the program started through its Start-menu shortcut 
 window and its help, a silent removal that leaves the user's settings, and a newer package
 replacing an older one."""
 import os
-import sys
 import unittest
 
-from packaging_support import (ROOT, UNINSTALL_KEY, WinePrefix, download, fresh_folder,
+from packaging_support import (UNINSTALL_KEY, WinePrefix, download, fresh_folder,
                                log_property, msi_properties, older_version, package_dir, read,
                                read_shortcut, release_tree, versions)
 
-sys.path.insert(0, os.path.join(ROOT, "tests", "app", "e2e"))
-import kelvaro_e2e  # noqa: E402
+import kelvaro_e2e  # noqa: E402  (packaging_support puts tests/app/e2e on the path)
 
 HELP_TITLE = "Kelvaro - Hilfe Datei"
 INSTALL_DIR = "C:\\Program Files\\Kelvaro"
@@ -76,7 +74,7 @@ class InstalledKelvaro(unittest.TestCase):
         link_file = self.prefix.unix_path(menu + "Kelvaro.lnk")
         link = read_shortcut(link_file)
         self.assertEqual(link["target"], INSTALL_DIR + "\\Kelvaro.exe")
-        self.assertEqual(link["working_dir"].rstrip("\\"), INSTALL_DIR)
+        self.assertEqual((link["working_dir"] or "").rstrip("\\"), INSTALL_DIR)
 
         # Started from the shortcut's target in its working folder: the session runs the
         # program in its build folder's bin, which is made that folder.
