@@ -21,11 +21,6 @@
 
 namespace {
 
-// Written by the interface thread at any time, read here. A close request ends the program.
-bool CloseRequested() {
-    return WatchedMessage() == WM_CLOSE;
-}
-
 // A button counts as clicked when the last watched message came from its handle with the
 // notification code 0 (BN_CLICKED) in the high word of wParam, taken as a signed 32-bit
 // division. The message number itself is not looked at.
@@ -63,9 +58,7 @@ void RunEventLoop() {
     MeasuringState& app = Measuring();
     for (;;) {
         WaitForEvent();
-        if (CloseRequested()) {
-            EndMeasuring();
-        }
+        EndIfCloseRequested();
         if (Clicked(app.helpButton)) {
             OpenUnlessShown(kHelpTitlePrefix, kHelpFile);
         }
@@ -79,8 +72,6 @@ void RunEventLoop() {
         if (Clicked(app.measureButton)) {
             RunPathMeasurement();
         }
-        if (CloseRequested()) {
-            EndMeasuring();
-        }
+        EndIfCloseRequested();
     }
 }

@@ -12,16 +12,8 @@
 #include "app/procedures.h"
 #include "runtime/values/number_text.h"
 #include "runtime/window/controls.h"
-#include "runtime/window/event_state.h"
 
 namespace {
-
-void EndIfCloseRequested() {
-    // watchedMessage is written by the interface thread's window procedure.
-    if (WatchedMessage() == WM_CLOSE) {
-        EndMeasuring();
-    }
-}
 
 // Rewrites the distance display for the path so far, only when its text changes.
 void ShowPath(const MeasuringState& app, double pathLength) {

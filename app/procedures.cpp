@@ -49,3 +49,9 @@ void EndMeasuring() {
     FreeArea(&Measuring().cursorBuffer);
     EndProgram();
 }
+
+void EndIfCloseRequested() {
+    // watchedMessage is written by the interface thread's window procedure.
+    if (WatchedMessage() == WM_CLOSE)
+        EndMeasuring();
+}

@@ -20,3 +20,6 @@ void WaitOneTick();
 void InterfaceSleep(std::int32_t milliseconds);
 // Frees the cursor buffer and ends the program. Does not return.
 [[noreturn]] void EndMeasuring();
+// EndMeasuring when the last watched message is the close request (WM_CLOSE), which the
+// interface thread may write at any time; every action checks it in each of its waits.
+void EndIfCloseRequested();

@@ -11,16 +11,8 @@
 #include "app/procedures.h"
 #include "runtime/values/number_text.h"
 #include "runtime/window/controls.h"
-#include "runtime/window/event_state.h"
 
 namespace {
-
-void EndIfCloseRequested() {
-    // watchedMessage is written by the interface thread's window procedure.
-    if (WatchedMessage() == WM_CLOSE) {
-        EndMeasuring();
-    }
-}
 
 // The distance in whole pixels (the decimals are 0 since start-up) into the pixel field.
 // Setting the text makes the field send a change notification, which the interface thread
