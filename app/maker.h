@@ -12,8 +12,10 @@ constexpr const char kCopyrightLine[] = "\xA9 2026 Kelvaro-Projekt";
 constexpr const char kHelpFile[] = "Kelvaro.chm";
 constexpr const char kHelpTitlePrefix[] = "Kelvaro - Hilfe Datei";
 
-// The scale lives in the Windows directory's "talvisk.ini". The key names are swapped with
-// respect to what they hold: "Pixel" keeps the metres, "Meter" the pixels.
+// The scale lives in "talvisk.ini", a bare name that the settings store keeps in
+// %APPDATA%\Kelvaro; until that file exists, the Windows directory's file of the same name is
+// still read. The key names are swapped with respect to what they hold: "Pixel" keeps the
+// metres, "Meter" the pixels.
 constexpr const char kSettingsFile[] = "talvisk.ini";
 constexpr const char kSettingsSection[] = "Einstellung";
 constexpr const char kMetreKey[] = "Pixel";

@@ -2,8 +2,10 @@
 //
 // RealToText takes the first 17 significant digits of the real (the C library's "%.16e", which
 // identifies every double) and rounds that decimal digit string itself, half away from zero,
-// at the requested place. Rounding the digit string rather than the binary value is what
-// makes 0.0006 with three places come out as 0.001 and 1.0005 as 1.001, on every C runtime.
+// at the requested place. Rounding that digit string rather than leaving the places to the C
+// library's own formatting gives the same text on every C runtime: 0.0006 with three places
+// comes out as 0.001, and 1.0005 as 1.000, since the double nearest to 1.0005 lies below it
+// (its 17 digits are 1.0004999999999999).
 //
 // TextToValue decides between integer, real and text by the characters of the text, reads
 // reals with strtod (the runtime selects the English locale at start-up, whose decimal point
