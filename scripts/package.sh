@@ -56,8 +56,11 @@ for arch in "${arches[@]}"; do
     x86) toolchain=mingw-i686 ;;
   esac
   tree="$builds/release-$arch${version:+-$version}"
+  # No compiler launcher: ccache with a base folder hands the compiler relative paths, which
+  # would put the build folder's depth into the debug information.
   args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        -DKELVARO_RELEASE=ON -DKELVARO_TESTS=OFF -DKELVARO_SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH")
+        -DKELVARO_RELEASE=ON -DKELVARO_TESTS=OFF -DKELVARO_SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH"
+        -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
   [ -z "$version" ] || args+=(-DKELVARO_VERSION="$version")
   echo "package: release build for $arch in $tree"
   mkdir -p "$tree"

@@ -134,6 +134,8 @@ run_package() {
   echo "== package: the Windows downloads, built twice and compared; the x64 installer under Wine"
   local dir="$builds/package" older=1.01 run
   mkdir -p "$dir"
+  # Every run and the tests date the downloads alike, even if a commit lands meanwhile.
+  export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}"
   # The second build starts from nothing in another folder: the same bytes must come out.
   rm -rf "$dir/second"
   for run in first second; do

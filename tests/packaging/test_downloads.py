@@ -29,6 +29,9 @@ COMPONENT_64BIT = 256
 
 
 def epoch():
+    """The time the downloads are dated with: the stage's, else the commit's."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
     return int(subprocess.check_output(["git", "-C", ROOT, "log", "-1", "--format=%ct"]))
 
 
