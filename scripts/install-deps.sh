@@ -11,7 +11,7 @@ packages=(
   wine wine64 fonts-wine
   xvfb xdotool imagemagick x11-utils
   fp-utils
-  wixl msitools
+  wixl msitools gdb
   python3 procps
 )
 

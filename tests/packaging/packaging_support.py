@@ -27,6 +27,7 @@ from make_downloads import read_version  # noqa: E402
 WINE_ENV = os.path.join(ROOT, "scripts", "wine-env.sh")
 ARCHES = ("x64", "x86")
 OBJDUMP = {"x64": "x86_64-w64-mingw32-objdump", "x86": "i686-w64-mingw32-objdump"}
+NM = {"x64": "x86_64-w64-mingw32-nm", "x86": "i686-w64-mingw32-nm"}
 UPGRADE_CODE = "{A1DAE051-76B9-4AF4-9DEA-58A04F56BF52}"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
@@ -152,6 +153,24 @@ def debuglink(arch, path):
     if not name or len(rest) < 4:
         raise AssertionError("%s has no debug link" % path)
     return name.decode(), struct.unpack_from("<I", rest, 0)[0]
+
+
+def symbol_address(arch, path, pattern):
+    """The address of the first function symbol whose name matches pattern (nm)."""
+    done = run([NM[arch], path])
+    for line in done.stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] == "T" and re.fullmatch(pattern, parts[2]):
+            return int(parts[0], 16)
+    raise AssertionError("no symbol %r in %s" % (pattern, path))
+
+
+def source_line(program, address):
+    """Where gdb places an address of a program (it finds the debug file by the program's
+    debug link, beside the program): the "Line N of "file"" text, or gdb's answer."""
+    done = run(["gdb", "-nx", "-batch", "-ex", "info line *0x%x" % address, program], timeout=120)
+    found = re.search(r'Line \d+ of "([^"]+)"', done.stdout)
+    return found.group(1) if found else done.stdout.strip()
 
 
 # ----- shortcuts --------------------------------------------------------------------------------

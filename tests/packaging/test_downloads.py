@@ -13,7 +13,8 @@ import zipfile
 from packaging_support import (ARCHES, ROOT, UPGRADE_CODE, debuglink, dist, download,
                                file_format, fixed_file_version, msi_extract, msi_properties,
                                msi_table, older_version, package_dir, pe_header, read,
-                               release_tree, run, sections, versions)
+                               release_tree, run, sections, source_line, symbol_address,
+                               versions)
 
 import msi_summary  # noqa: E402  (packaging_support puts packaging/ on the path)
 
@@ -56,6 +57,9 @@ class ReleaseExecutables(unittest.TestCase):
                 self.assertIn(".debug_info", sections(arch, debug))
                 self.assertEqual(debuglink(arch, exe),
                                  ("Kelvaro.exe.debug", binascii.crc32(read(debug))))
+                # A crash address in the shipped program is resolved to its source line.
+                address = symbol_address(arch, debug, r"_+Z13MeasuringMainPv(@4)?")
+                self.assertEqual(source_line(exe, address), "kelvaro/app/measuring_main.cpp")
 
     def test_version_block_follows_the_build_version(self):
         older = os.path.join(release_tree("first", "x64", older_version()), "bin", "Kelvaro.exe")
