@@ -36,7 +36,8 @@ import msi_summary
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 WXS = os.path.join(HERE, "Kelvaro.wxs")
-# The upgrade code of Kelvaro's packages (Kelvaro.wxs) names the product for all time; the
+# The upgrade code of Kelvaro's packages names the product for all time: a package with the
+# same upgrade code and a higher version replaces the installed one. The product and package
 # codes derived here are made in its name space.
 UPGRADE_CODE = uuid.UUID("A1DAE051-76B9-4AF4-9DEA-58A04F56BF52")
 GERMAN = 1031
@@ -162,6 +163,7 @@ def make_installer(folder, path, arch, version, product_version, epoch):
         "VersionText": version,
         "ProductCode": "{%s}" % str(uuid.uuid5(UPGRADE_CODE, "product %s %s"
                                                % (product_version, arch))).upper(),
+        "UpgradeCode": "{%s}" % str(UPGRADE_CODE).upper(),
         # wixl finds files only by relative paths: it runs in the staging folder.
         "SourceDir": ".",
     }

@@ -12,7 +12,7 @@
 # Usage: scripts/package.sh [--out DIR] [--version X.YY] [--arch x64|x86]...
 #   --out      where the downloads go (default: dist/ in the checkout); its earlier downloads
 #              and SHA256SUMS are replaced
-#   --version  build another version than the one in CMakeLists.txt (tests build an older one)
+#   --version  build another version than cmake/version.cmake names (tests build an older one)
 #   --arch     only these architectures (default: both)
 # KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout); the release
 # trees are release-<arch> there (release-<arch>-<version> with --version).
