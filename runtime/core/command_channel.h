@@ -12,6 +12,8 @@
 #include "runtime/core/ids.h"
 #include "runtime/core/word.h"
 
+static_assert(MSG_COMMAND == WM_APP + 1, "the command message is WM_APP + 1");
+
 // CMD_MAIN_WINDOW: allocated with new by the sender, deleted by the interface thread.
 struct MainWindowCommand {
     std::int32_t x, y, width, height;

@@ -15,7 +15,7 @@ enum CommandId : unsigned {
     CMD_MAIN_WINDOW = 0xA001,    // record: MainWindowCommand, freed by the interface thread
     CMD_CREATE_WINDOW = 0xA002,  // record: CreateWindowCommand
     CMD_CALL = 0xA00B,           // record: CallCommand
-    CMD_SLEEP = 0xA011,          // lParam: milliseconds
+    CMD_SLEEP = 0xA011,          // lParam: milliseconds, a signed count in the low 32 bits
 };
 
 constexpr int32_t FIRST_CONTROL_ID = 1000;  // automatic control ids count up from here

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "runtime/core/command_channel.h"
 #include "runtime/core/runtime.h"
@@ -133,15 +134,14 @@ TEST(CommandSender, ForeignAndReplayedCommandsChangeNothing) {
     }
 
     ASSERT_TRUE(FinishWith(p, main, WM_CLOSE));
-    EXPECT_EQ(p.Result("calls"), "1");  // the program's own call only
-    EXPECT_EQ(p.Result("call_untouched"), "1");
-    EXPECT_EQ(p.Result("same_main_window"), "1");
-    EXPECT_EQ(p.Result("block_intact"), "1");
-    EXPECT_EQ(p.Result("create_untouched"), "1");
-    EXPECT_EQ(p.Result("children"), "0");
-    EXPECT_EQ(p.Result("own_call_after"), "77");
-    EXPECT_EQ(p.Result("calls_after"), "2");
-    EXPECT_EQ(p.Result("own_static"), "1");
+    const std::pair<const char*, const char*> expected[] = {
+        {"calls", "1"},  // the program's own call only
+        {"call_untouched", "1"}, {"same_main_window", "1"},
+        {"block_intact", "1"},   {"create_untouched", "1"},
+        {"children", "0"},       {"own_call_after", "77"},
+        {"calls_after", "2"},    {"own_static", "1"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(p.Result(key), value) << key;
 }
 
 // The program's own CMD_SLEEP reads the low 32 bits of lParam as a signed count: each of these
