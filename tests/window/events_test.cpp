@@ -353,7 +353,8 @@ HWND HandleResult(const ScenarioProcess& p, const char* key) {
     return reinterpret_cast<HWND>(static_cast<RtWord>(std::stoll(p.Result(key))));
 }
 
-// Repeats `poke` until the scenario reports `key`: a pulse counts only while it waits.
+// Repeats `poke` until the scenario reports `key`: a pulse counts only while it waits. The
+// scenario writes a group of fields as separate lines, so callers wait for the group's last.
 template <typename Poke>
 bool PokeUntil(const ScenarioProcess& p, const std::string& key, Poke poke) {
     for (int i = 0; i < 25; ++i) {
@@ -372,7 +373,7 @@ TEST(MainWindowEvents, ButtonClickFillsFieldsAndWatchedCloseKeepsWindow) {
     HWND button = HandleResult(p, "button");
     ASSERT_TRUE(IsWindow(button));
 
-    ASSERT_TRUE(PokeUntil(p, "click_message", [&] {
+    ASSERT_TRUE(PokeUntil(p, "click_lparam", [&] {
         DWORD_PTR r;
         SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 2000, &r);
     }));
@@ -380,7 +381,7 @@ TEST(MainWindowEvents, ButtonClickFillsFieldsAndWatchedCloseKeepsWindow) {
     EXPECT_EQ(p.Result("click_wparam"), std::to_string(MAKEWPARAM(kButtonId, BN_CLICKED)));
     EXPECT_EQ(p.Result("click_lparam"), std::to_string(reinterpret_cast<RtWord>(button)));
 
-    ASSERT_TRUE(PokeUntil(p, "close_message", [&] { PostMessageA(main, WM_CLOSE, 0, 0); }));
+    ASSERT_TRUE(PokeUntil(p, "close_lparam", [&] { PostMessageA(main, WM_CLOSE, 0, 0); }));
     EXPECT_EQ(p.Result("close_message"), "16");
     EXPECT_EQ(p.Result("close_lparam"), "0");
     Sleep(200);
@@ -391,7 +392,7 @@ TEST(MainWindowEvents, ButtonClickFillsFieldsAndWatchedCloseKeepsWindow) {
 
 TEST(MainWindowEvents, TickOfTimerOneWakesWithEmptyFieldsOtherIdsDoNot) {
     ScenarioProcess p("Ticks");
-    ASSERT_TRUE(p.WaitForResult("tick_message", 10000)) << "timer 1 did not wake the wait";
+    ASSERT_TRUE(p.WaitForResult("tick_lparam", 10000)) << "timer 1 did not wake the wait";
     EXPECT_EQ(p.Result("before"), std::to_string(kFinish));
     EXPECT_EQ(p.Result("tick_message"), "0");
     EXPECT_EQ(p.Result("tick_wparam"), "0");
