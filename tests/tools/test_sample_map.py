@@ -14,6 +14,8 @@ import zlib
 
 _ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(_ROOT, "tools", "sample_map", "make_map.py")
+sys.path.insert(0, os.path.dirname(SCRIPT))
+from map_record import read_record  # noqa: E402  (the record's reader, beside its writer)
 NAMES = ("wanderkarte.png", "wanderkarte.txt")
 
 
@@ -73,33 +75,6 @@ def read_png(path):
         previous = _unfilter(raw[start], raw[start + 1:start + 1 + stride], previous, 3)
         rows.append(previous)
     return width, height, rows
-
-
-def read_record(path):
-    with open(path, encoding="utf-8") as f:
-        lines = [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
-    record = {"roads": {}}
-    for line in lines:
-        words = line.split(" ")
-        key = words[0]
-        if key == "image":
-            record["image"] = (int(words[1]), int(words[2]))
-        elif key == "scale_bar":
-            record["scale_bar"] = tuple(int(w) for w in words[1:6])
-        elif key == "metres_per_pixel":
-            record["metres_per_pixel"] = float(words[1])
-        elif key == "road":
-            record["roads"][words[1]] = {
-                "kind": words[2],
-                "colour": tuple(int(words[3][i:i + 2], 16) for i in (1, 3, 5)),
-                "length_px": float(words[4]), "length_m": float(words[5]),
-                "name": " ".join(words[6:])}
-        elif key in ("waypoints", "points"):
-            record["roads"][words[1]][key] = [tuple(float(v) for v in p.split(","))
-                                              for p in words[2:]]
-        else:
-            raise ValueError("unknown record line %r" % line)
-    return record
 
 
 def pixel(rows, x, y):
