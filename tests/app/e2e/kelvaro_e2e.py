@@ -20,7 +20,9 @@ The prefix, the variables of its Wine processes and the display come from script
 
 API (texts are Python str, decoded from the program's Windows-1252 bytes):
     Session.start(test, settings=None, settings_in="appdata")  start; torn down via addCleanup
-                                (test None: call s.close() yourself)
+                                (test None: call s.close() yourself; prefix= another Wine
+                                prefix folder than the build's end-to-end one; before= a
+                                function of the session run before Kelvaro starts)
     s.window()                  the measuring window's record (dict, see below)
     s.controls(fonts=False)     its child controls in creation order (list of records); with
                                 fonts=True each record also has its font
@@ -48,8 +50,10 @@ API (texts are Python str, decoded from the program's Windows-1252 bytes):
     s.screenshot(name)          writes <build>/e2e-shots/<name>.png and returns the path
     s.settings()                {"appdata": text or None, "windows": text or None}
     stored_keys(s)              the keys of section "Einstellung" the program wrote ({} if none)
+    Display((w, h))             an Xvfb display of its own, as every session has: .name, .close()
     s.wait_exit(timeout=10)     Kelvaro.exe's own exit code (None if it has not ended)
     s.open_window(title)        opens another program's window with that title
+    s.start_program(path, *args)  starts another Windows program inside the desktop
     s.windows_titled(prefix)    visible top-level windows whose title begins with prefix
     s.browser_calls()           addresses handed to the web browser (which is only a stand-in)
     s.alive()                   whether Kelvaro.exe still runs
@@ -139,6 +143,32 @@ def _wine_down(env):
                    stdout=subprocess.DEVNULL, timeout=120)
 
 
+class Display:
+    """An Xvfb display of its own (size (width, height)), named by .name (":N"). It lives as long
+    as the wine-env.sh command holding it: close() closes the command's input, which stops it."""
+
+    def __init__(self, size):
+        self._holder = subprocess.Popen(["bash", WINE_ENV, "display", "%dx%d" % size],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        values = {}
+        while "DISPLAY" not in values or "KELVARO_XVFB_PID" not in values:
+            line = self._holder.stdout.readline()
+            if not line:
+                self._holder.wait()
+                raise RuntimeError("could not start Xvfb")
+            values.update(_assignments([line]))
+        self.name = values["DISPLAY"]
+
+    def close(self):
+        self._holder.stdin.close()
+        try:
+            self._holder.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self._holder.kill()
+            self._holder.wait()
+        self._holder.stdout.close()
+
+
 class Session:
     """One running Kelvaro.exe in a fresh desktop; see the module text for the API."""
 
@@ -167,24 +197,29 @@ class Session:
     # ----- start and stop -------------------------------------------------------------------
     @classmethod
     def start(cls, test=None, settings=None, settings_in="appdata", wait_centred=True,
-              program=None, main_class=MAIN_CLASS):
+              program=None, main_class=MAIN_CLASS, prefix=None, before=None):
         """Starts Kelvaro.exe. settings: text of talvisk.ini written before the start, into the
         application-data folder ("appdata") or the Windows directory ("windows"). program and
-        main_class let the benchmark start its yardstick program the same way."""
+        main_class let the benchmark start its yardstick program the same way. prefix: a Wine
+        prefix folder of the caller's own (the run command's demonstration keeps out of the
+        tests' prefix). before: called with the session once its desktop is up, before Kelvaro
+        starts (a map viewer opened there lies behind Kelvaro, as the run command shows it)."""
         s = cls()
+        if prefix is not None:
+            s.prefix = prefix
         s.program = program or os.path.join(s.bin, "Kelvaro.exe")
         s.main_class = main_class
         if test is not None:
             test.addCleanup(s.close)
         try:
-            s._start(settings, settings_in, wait_centred)
+            s._start(settings, settings_in, wait_centred, before)
         except BaseException:
             if test is None:
                 s.close()
             raise
         return s
 
-    def _start(self, settings, settings_in, wait_centred):
+    def _start(self, settings, settings_in, wait_centred, before):
         for exe in (os.path.join(self.bin, "Kelvaro.exe"), os.path.join(self.bin, "Kelvaro.chm"),
                     os.path.join(self.helpers, "kelvaro_probe.exe"),
                     os.path.join(self.helpers, "kelvaro_launch.exe")):
@@ -211,6 +246,8 @@ class Session:
         self._desktop_run([os.path.join(self.helpers, "kelvaro_probe.exe"), "--serve",
                            windows_path(self.probe_dir)])
         self.query("metrics:0", timeout=60)
+        if before is not None:
+            before(self)
         self.launched_at = time.time()
         self._desktop_run([os.path.join(self.helpers, "kelvaro_launch.exe"),
                            windows_path(self.status_file), windows_path(self.program)])
@@ -225,19 +262,8 @@ class Session:
             self.centred_at = time.time()
 
     def _start_display(self):
-        """A display of the screen's size that lives as long as the wine-env.sh command holding
-        it: closing the command's input stops it."""
-        holder = subprocess.Popen(["bash", WINE_ENV, "display", "%dx%d" % SCREEN],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        values = {}
-        while "DISPLAY" not in values or "KELVARO_XVFB_PID" not in values:
-            line = holder.stdout.readline()
-            if not line:
-                holder.wait()
-                raise RuntimeError("could not start Xvfb")
-            values.update(_assignments([line]))
-        self._display_holder = holder
-        self.display = values["DISPLAY"]
+        self._display_holder = Display(SCREEN)
+        self.display = self._display_holder.name
 
     def _desktop_run(self, command):
         """Runs a Windows program inside the session's virtual desktop, from the bin folder
@@ -268,13 +294,7 @@ class Session:
                 p.wait()
         self._processes = []
         if self._display_holder is not None:
-            self._display_holder.stdin.close()
-            try:
-                self._display_holder.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self._display_holder.kill()
-                self._display_holder.wait()
-            self._display_holder.stdout.close()
+            self._display_holder.close()
             self._display_holder = None
         if not os.environ.get("KELVARO_E2E_KEEP"):
             shutil.rmtree(self.tmp, ignore_errors=True)
@@ -489,6 +509,11 @@ class Session:
         self._desktop_run([os.path.join(self.helpers, "minimal_window.exe"), title])
         return self.wait_until(lambda: self.windows_titled(title), timeout=30,
                                what="a window titled %r" % title)[0]
+
+    def start_program(self, program, *arguments):
+        """Starts another Windows program (a Unix path) inside the desktop, from the bin folder;
+        returns at once."""
+        self._desktop_run([program] + list(arguments))
 
     def windows_titled(self, prefix):
         """Visible top-level windows whose title begins with prefix (any letter case)."""
