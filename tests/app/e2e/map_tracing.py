@@ -1,0 +1,243 @@
+"""Measuring a road of the sample map the way a person does, on a running kelvaro_e2e.Session:
+the map viewer shows the picture in Kelvaro's desktop, Kelvaro is dragged aside by its
+caption, the scale is taken from the map's own scale bar with "Maßstab setzen" (a click at
+each end), and a road is traced with "Messung starten!" (a click at its start, the pointer
+carried along its centre line by a hand, a click at its end). The end-to-end accuracy test and
+the run command's demonstration both work through this module.
+
+The hand. A person tracing a road moves briskly where it runs straight and slows down in
+bends: the speed of a drawing hand goes with the cube root of the bend's radius (the
+two-thirds power law of hand movement), and it speeds up and slows down gradually. Here the
+hand moves 30 px per 50 ms on the straight, at most BEND_SPEED * r^(1/3) px/s in a bend of
+radius r px (2.5 px per 50 ms in the sample map's tightest hairpin, whose radius over the span
+the hand looks ahead is 5 px; 15 px per 50 ms in a bend of a thousand pixels), and changes
+speed by at most ACCELERATION. Kelvaro samples the cursor
+every 50 ms (plus the time of its calls) and adds up straight segments between the samples,
+so what it measures on a winding road depends on this pace: a hand that kept up 30 px per
+sample through the hairpins of the mountain road cut their tips and measured it 8 to 15 %
+short. The pointer follows the hand every TICK seconds, all moves of one road in one
+xdotool process, so no process start per move disturbs the timing.
+
+    record = read_record(path)                 # wanderkarte.txt (tools/sample_map/map_record.py)
+    s, origin = start_on_map(test, picture)    # a Session; the screen point of the picture's
+                                               # pixel (0, 0)
+    move_aside(s)                              # Kelvaro dragged to the desktop's right edge
+    set_scale_from_bar(s, origin, record)      # (pixel text, metre text) afterwards
+    result = measure_road(s, origin, record["roads"]["K7"])   # a Measurement
+"""
+import collections
+import math
+import os
+import sys
+
+from kelvaro_e2e import SCREEN, WINE_ENV, Session, windows_path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(WINE_ENV)), "tools", "sample_map"))
+from map_record import read_record  # noqa: E402,F401  (re-exported for the callers)
+
+VIEWER_TITLE = "Karte - "  # followed by the picture file's name
+SCALE_START = "Meldung: Linksklick zum wählen des Startpunktes!"
+SCALE_END = "Meldung: Linksklick zum wählen des Endpunktes!"
+SCALE_DONE = "Meldung: Pixel für den Maßstab gesetzt!"
+MEASURE_START = "Meldung: Linksklick zum starten!"
+MEASURE_STOP = "Meldung: Linksklick zum beenden!"
+MEASURE_DONE = "Meldung: Messung beendet!"
+
+STRAIGHT_SPEED = 600.0  # px/s: 30 px per 50 ms sample
+BEND_SPEED = 30.0  # px^(2/3)/s: the hand's speed in a bend of radius r px is at most this * r^(1/3)
+ACCELERATION = 3000.0  # px/s², speeding up and slowing down
+BEND_SPAN = 8.0  # px: a bend's radius is that of the circle through the points this far apart
+TICK = 0.01  # s between pointer moves
+REST = 0.3  # s the hand rests at the end of a road before the stop click (several samples)
+
+Measurement = collections.namedtuple(
+    "Measurement", "name text metres true_metres difference seconds pace")
+Measurement.__doc__ = """One traced road: its name, Kelvaro's distance text, the metres it
+means, the road's true length in metres, the difference in per cent of the true length, the
+seconds the hand took and its average pace in pixels per 50 ms."""
+
+
+# ----- the hand -------------------------------------------------------------------------------
+def _circle_radius(a, b, c):
+    """The radius of the circle through three points (infinite when they lie on a line)."""
+    cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+    if abs(cross) < 1e-9:
+        return math.inf
+    return math.dist(a, b) * math.dist(b, c) * math.dist(a, c) / (2 * abs(cross))
+
+
+def hand_times(points):
+    """The time in seconds at which the hand passes each point of a polyline, starting and
+    ending at rest."""
+    n = len(points)
+    steps = [math.dist(a, b) for a, b in zip(points, points[1:])]
+    if n < 2 or sum(steps) == 0:
+        return [0.0] * n
+    reach = max(1, round(BEND_SPAN * (n - 1) / sum(steps)))  # points per BEND_SPAN
+    speed = [min(STRAIGHT_SPEED,
+                 BEND_SPEED * _circle_radius(points[max(0, i - reach)], points[i],
+                                             points[min(n - 1, i + reach)]) ** (1 / 3))
+             for i in range(n)]
+    speed[0] = speed[-1] = 0.0
+    for i in range(1, n):  # speeding up takes distance
+        speed[i] = min(speed[i], math.sqrt(speed[i - 1] ** 2 + 2 * ACCELERATION * steps[i - 1]))
+    for i in range(n - 2, -1, -1):  # and so does slowing down before a bend
+        speed[i] = min(speed[i], math.sqrt(speed[i + 1] ** 2 + 2 * ACCELERATION * steps[i]))
+    times = [0.0]
+    for i, step in enumerate(steps):
+        both = speed[i] + speed[i + 1]
+        times.append(times[-1] + (2 * step / both if both > 0 else 0.0))
+    return times
+
+
+def hand_positions(points, times, tick=TICK):
+    """Where the hand is every tick seconds, the last point included."""
+    positions, j, t = [], 0, tick
+    while t < times[-1]:
+        while times[j + 1] < t:
+            j += 1
+        span = times[j + 1] - times[j]
+        f = (t - times[j]) / span if span > 0 else 1.0
+        (ax, ay), (bx, by) = points[j], points[j + 1]
+        positions.append((ax + f * (bx - ax), ay + f * (by - ay)))
+        t += tick
+    positions.append(points[-1])
+    return positions
+
+
+def trace(s, screen_points):
+    """Carries the pointer along screen points (floats) at the hand's pace; returns the seconds
+    the hand took. The pointer is where the first point is already."""
+    times = hand_times(screen_points)
+    moves, last = [], None
+    for x, y in hand_positions(screen_points, times):
+        pixel = (round(x), round(y))
+        if pixel != last:
+            moves += ["mousemove", pixel[0], pixel[1]]
+            last = pixel
+        moves += ["sleep", TICK]
+    s.xdotool(*moves)
+    return times[-1]
+
+
+# ----- on the map -----------------------------------------------------------------------------
+def viewer_path(build):
+    return os.path.join(build, "tools", "Kartenansicht.exe")
+
+
+def on_screen(origin, point):
+    """The screen pixel of a point of the picture (whose pixel (0, 0) is at origin)."""
+    return origin[0] + round(point[0]), origin[1] + round(point[1])
+
+
+def open_map(s, picture):
+    """Shows a picture in the map viewer inside the session's desktop; returns the screen point
+    of the picture's pixel (0, 0), the viewer's client origin."""
+    s.start_program(viewer_path(s.build), windows_path(picture))
+    title = VIEWER_TITLE + os.path.basename(picture)
+    viewer = s.wait_until(lambda: [w for w in s.windows_titled(title) if w["text"] == title],
+                          timeout=60, what="the map viewer's window %r" % title)[0]
+    return tuple(viewer["origin"])
+
+
+def start_on_map(test, picture, **options):
+    """Starts a Session (options as Session.start) whose desktop shows the picture in the map
+    viewer, opened before Kelvaro as the run command does: Wine's virtual desktop puts a window
+    opened or clicked later above Kelvaro on screen, topmost or not, so the viewer must come
+    first and Kelvaro must be moved off the map before the map is clicked. Returns the session
+    and the screen point of the picture's pixel (0, 0)."""
+    origin = []
+    s = Session.start(test, before=lambda s: origin.append(open_map(s, picture)), **options)
+    return s, origin[0]
+
+
+def move_aside(s, margin=4):
+    """Drags the measuring window by its caption, as a person would, to the right edge of the
+    desktop, where it hides no part of a map shown from the top-left corner."""
+    w = s.window()
+    left, top, right, _ = w["rect"]
+    target = SCREEN[0] - (right - left) - margin
+    grab_x, grab_y = left + 40, (top + w["origin"][1]) // 2  # on the caption, clear of its box
+    s.move(grab_x, grab_y)
+    s.press()
+    moves = []
+    for k in range(1, 11):
+        moves += ["mousemove", grab_x + (target - left) * k // 10, grab_y, "sleep", 0.03]
+    s.xdotool(*moves)
+    s.release()
+    s.wait_until(lambda: s.window()["rect"][0] == target, what="the measuring window at x %d"
+                 % target)
+
+
+def _replace_field_text(s, field, text):
+    s.click_control(field)
+    s.key("End", "shift+Home")
+    s.type_text(text)
+    s.wait_text(text, control=field)
+
+
+def _number(text):
+    try:
+        return float(text.replace(",", "."))
+    except ValueError:
+        return None
+
+
+def set_scale_from_bar(s, origin, record):
+    """Takes the scale from the map's scale bar: "Maßstab setzen", a click at one end tick, a
+    click at the other. Kelvaro puts the pixels between them into the pixel field; the bar's
+    metres are typed into the metre field when the field says otherwise. Returns the texts of
+    the pixel and the metre field."""
+    x0, y0, x1, y1, metres = record["scale_bar"]
+    s.click_control("Maßstab setzen")
+    s.wait_text(SCALE_START)
+    s.click(*on_screen(origin, (x0, y0)))
+    s.wait_text(SCALE_END)
+    s.click(*on_screen(origin, (x1, y1)))
+    s.wait_text(SCALE_DONE)
+    pixel, metre = s.edits()
+    if _number(s.control_text(metre)) != metres:
+        _replace_field_text(s, metre, "%d" % metres)
+    return s.control_text(pixel), s.control_text(metre)
+
+
+def distance_display(s):
+    """The control that shows a distance ("... km")."""
+    for c in s.controls():
+        if c["text"].endswith(" km"):
+            return c
+    raise AssertionError("no distance display among the measuring window's controls")
+
+
+def text_metres(text):
+    """The metres a distance text such as "1,707 km" stands for."""
+    return round(float(text.split()[0].replace(",", ".")) * 1000)
+
+
+def measure_road(s, origin, road):
+    """Measures one road: "Messung starten!", a click at the road's start, the hand along its
+    centre line, a rest at its end and the stop press there."""
+    display = distance_display(s)
+    points = [(origin[0] + x, origin[1] + y) for x, y in road["points"]]
+    s.click_control("Messung starten!")
+    s.wait_text(MEASURE_START)
+    s.click(*on_screen(origin, road["points"][0]))
+    s.wait_text(MEASURE_STOP)
+    seconds = trace(s, points)
+    s.pause(REST)
+    s.press()
+    s.wait_text(MEASURE_DONE)
+    s.release()
+    text = s.control_text(display)
+    metres = text_metres(text)
+    true_metres = road["length_m"]
+    return Measurement(road["name"], text, metres, true_metres,
+                       100.0 * (metres - true_metres) / true_metres, seconds,
+                       road["length_px"] / seconds * 0.05)
+
+
+def describe(m):
+    """One line of figures for a person to read."""
+    return ("%s: measured %s, true length %.3f km, difference %+.2f %% (traced in %.1f s, "
+            "%.0f px per 50 ms on average)" % (m.name, m.text, m.true_metres / 1000,
+                                                 m.difference, m.seconds, m.pace))
