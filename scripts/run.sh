@@ -1,101 +1,146 @@
 #!/usr/bin/env bash
-# Runs Kelvaro: installs what is missing, builds what is missing (the win64 build that
-# scripts/test.sh uses as well) and starts Kelvaro.exe under Wine in a virtual desktop of
-# 1024 x 768, with the build's private Wine prefix, from the folder that holds Kelvaro.chm.
+# Runs Kelvaro beside a map: installs what is missing, builds what is missing (the win64 build
+# that scripts/test.sh uses as well) and shows the map in the map viewer (Kartenansicht.exe)
+# with Kelvaro in front of it, both in one Wine virtual desktop with the build's private Wine
+# prefix. Kelvaro sees presses only over windows of its own desktop, so that is where the map
+# has to be.
 #
-# With a display (DISPLAY set) the program opens there and this script returns when it ends.
-# Without one, it starts Xvfb, plays a short demonstration (sets the scale with two clicks,
-# traces a route with the mouse), writes a screenshot, prints its path and stops everything it
-# started: Kelvaro, the prefix's wineserver and Xvfb.
+# With a display (DISPLAY set) the desktop is a little smaller than the X screen, so that the
+# user's own panels stay in view; the script returns when Kelvaro ends and closes the viewer
+# then. Without one, it plays a demonstration on a virtual screen of its own
+# (tests/app/e2e/demonstration.py: the scale from the sample map's scale bar, a road traced by
+# hand, its measured and true length, a screenshot) and stops everything it started.
 # KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout).
 set -uo pipefail
+
+usage() {
+  cat <<'EOF'
+Usage: bash scripts/run.sh [PICTURE]
+
+Shows a map in the map viewer with Kelvaro in front of it, in a Wine desktop on your display:
+the sample hiking map of the build, or PICTURE, a map picture of your own (PNG, JPEG, BMP, GIF
+or TIFF; any path). Drag Kelvaro off the map by its caption, set the scale with
+"Maßstab setzen" and a click on each end of the map's scale bar (type the bar's metres into
+the metre field), then click "Messung starten!", click at the start of the route, trace it
+with the mouse and click at its end. The script returns when Kelvaro is closed.
+
+Without a display (DISPLAY not set) it plays a short demonstration on the sample map instead
+and prints the path of a screenshot.
+
+Exit codes: 0 after Kelvaro or the demonstration ended, 1 when PICTURE cannot be shown or
+something failed, 2 for wrong usage.
+EOF
+}
+
+picture=""
+if [ $# -gt 1 ]; then
+  usage >&2
+  exit 2
+fi
+if [ $# -eq 1 ]; then
+  case "$1" in
+    -h | --help) usage; exit 0 ;;
+  esac
+  # Checked before anything is built or started.
+  if [ -d "$1" ]; then
+    echo "run: $1 is a folder, not a picture file" >&2
+    exit 1
+  elif [ ! -e "$1" ]; then
+    echo "run: $1: no such file" >&2
+    exit 1
+  elif [ ! -f "$1" ]; then
+    echo "run: $1 is not a picture file" >&2
+    exit 1
+  elif ! head -c 1 -- "$1" >/dev/null 2>&1; then
+    echo "run: $1 cannot be read" >&2
+    exit 1
+  fi
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "run: showing $1 needs a display, and DISPLAY is not set (without a picture," \
+      "run.sh plays its demonstration on the sample map)" >&2
+    exit 2
+  fi
+  picture="$(readlink -f -- "$1")"
+fi
+
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh || exit 1
 . scripts/wine-env.sh
 
-build="${KELVARO_BUILD_ROOT:-$root/build}/win64"
+build="$(readlink -m "${KELVARO_BUILD_ROOT:-$root/build}")/win64"  # absolute: the script moves
 mkdir -p "$(dirname "$build")"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "run: configuring $build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
     >"$build.configure.log" 2>&1 || { tail -n 40 "$build.configure.log"; exit 1; }
 fi
-echo "run: building Kelvaro.exe and Kelvaro.chm"
-cmake --build "$build" --target Kelvaro kelvaro_help >"$build.run-build.log" 2>&1 ||
+targets=(Kelvaro kelvaro_help kelvaro_mapviewer kelvaro_sample_map)
+# The demonstration reads Kelvaro's window with the end-to-end tests' probe.
+[ -n "${DISPLAY:-}" ] || targets+=(kelvaro_probe kelvaro_launch)
+echo "run: building Kelvaro.exe, Kelvaro.chm, the map viewer and the sample map"
+cmake --build "$build" --target "${targets[@]}" >"$build.run-build.log" 2>&1 ||
   { tail -n 40 "$build.run-build.log"; exit 1; }
 
-kelvaro_wine_prefix "$build"
-cd "$build/bin"
-
-if [ -n "${DISPLAY:-}" ]; then
-  wine explorer /desktop=Kelvaro,1024x768 Kelvaro.exe
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run: no display: a demonstration on a virtual screen"
+  KELVARO_BUILD_DIR="$build" PYTHONDONTWRITEBYTECODE=1 \
+    python3 "$root/tests/app/e2e/demonstration.py" "$build/run-demo.png"
   exit $?
 fi
 
-# --- no display: a scripted demonstration on Xvfb ------------------------------------------
-kelvaro_display_up || exit 1
-# The demonstration sets a scale of its own; the user's saved scale comes back afterwards.
-saved_settings="$(mktemp)"
-settings_files=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Kelvaro/talvisk.ini)
-had_settings=""
-if [ -f "${settings_files[0]}" ]; then
-  cp "${settings_files[0]}" "$saved_settings"
-  had_settings="${settings_files[0]}"
-fi
-app_pid=""
-finish() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null
-  kelvaro_wine_down
-  [ -z "$app_pid" ] || wait "$app_pid" 2>/dev/null
-  kelvaro_display_down
-  local f
-  for f in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Kelvaro/talvisk.ini; do
-    [ -f "$f" ] && [ "$f" != "$had_settings" ] && rm -f "$f"
-  done
-  [ -z "$had_settings" ] || cp "$saved_settings" "$had_settings"
-  rm -f "$saved_settings"
-}
-trap finish EXIT
-
-wine explorer /desktop=Kelvaro,1024x768 Kelvaro.exe >/dev/null 2>&1 &
-app_pid=$!
-
-# The measuring window is centred on the 1024 x 768 desktop: (352, 284), 320 wide. Its client
-# area starts 3 pixels right of and 19 below that corner (Wine's border and small caption).
-found=""
-for _ in $(seq 1 300); do
-  info="$(xwininfo -name 'Kelvaro 1.02' 2>/dev/null)"
-  if grep -q 'Absolute upper-left X: *352$' <<<"$info" && grep -q 'Absolute upper-left Y: *284$' <<<"$info" &&
-    grep -q 'Width: *320$' <<<"$info"; then
-    found=1
-    break
-  fi
-  sleep 0.1
-done
-if [ -z "$found" ]; then
-  echo "run: the measuring window did not appear" >&2
+# --- a display: the map and Kelvaro in a desktop on it --------------------------------------
+[ -n "$picture" ] || picture="$build/tools/wanderkarte.png"
+screen="$(xwininfo -root 2>/dev/null |
+  awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { if (w && h) print w, h }')"
+if [ -z "$screen" ]; then
+  echo "run: cannot read the size of display $DISPLAY" >&2
   exit 1
 fi
-cx=355
-cy=303
-step() { xdotool "$@"; sleep 0.15; }
-click() { step mousemove --sync "$1" "$2"; step mousedown 1; step mouseup 1; }
+read -r screen_width screen_height <<<"$screen"
+# A twentieth of the width and a tenth of the height stay free for the user's panels and the
+# frame their window manager gives the desktop window.
+size="$((screen_width - screen_width / 20))x$((screen_height - screen_height / 10))"
 
-# The scale: "Maßstab setzen", then two clicks 300 pixels apart (300 px are 1000 m).
-click $((cx + 180)) $((cy + 143))
-click 150 650
-click 450 650
-sleep 0.5
-# A measurement: "Messung starten!", a click at the start, a traced route, a click at the end.
-click $((cx + 70)) $((cy + 143))
-click 120 120
-for point in 160,150 200,190 240,200 280,230 300,280 320,330 360,360 400,380 440,430 480,470 \
-  520,500 560,520 600,560 640,600; do
-  step mousemove --sync "${point%,*}" "${point#*,}"
+kelvaro_wine_prefix "$build" || exit 1
+cd "$build/bin"
+trap kelvaro_wine_down EXIT
+trap 'exit 130' INT TERM HUP
+
+# The first line of `xwininfo -root -tree` for a window of a Windows program (Wine names the
+# X window class after the executable, in lower case), leaving out its hidden input-method
+# window; empty while there is none.
+x_window_of() {
+  xwininfo -root -tree 2>/dev/null | grep -F "(\"$1\" " | grep -vF '"Default IME"' | head -n 1
+}
+wait_for_window_of() {  # <executable>: waits up to a minute; prints the X window's line
+  local line i
+  for i in $(seq 1 600); do
+    line="$(x_window_of "$1")"
+    [ -z "$line" ] || { echo "$line"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+desktop="/desktop=Kelvaro,$size"
+# The viewer first: Windows keeps Kelvaro above all other windows, but Wine's virtual desktop
+# draws a window opened (or clicked) later over it. The viewer's window (or its message why it
+# cannot show the picture) is there before Kelvaro starts.
+wine explorer "$desktop" "$build/tools/Kartenansicht.exe" "Z:${picture//\//\\}" >/dev/null 2>&1 &
+desktop_job=$!
+wait_for_window_of kartenansicht.exe >/dev/null ||
+  { echo "run: the map viewer did not appear" >&2; exit 1; }
+wine explorer "$desktop" Kelvaro.exe >/dev/null 2>&1
+kelvaro="$(wait_for_window_of kelvaro.exe)" ||
+  { echo "run: Kelvaro did not appear" >&2; exit 1; }
+echo "run: Kelvaro and $picture in a desktop of $size on $DISPLAY; close Kelvaro to end"
+echo "run: drag Kelvaro off the map by its caption, set the scale with \"Maßstab setzen\" and a" \
+  "click on each end of the map's scale bar, then measure with \"Messung starten!\""
+kelvaro_window="$(awk '{ print $1 }' <<<"$kelvaro")"
+while xwininfo -id "$kelvaro_window" >/dev/null 2>&1; do
+  sleep 0.5
 done
-click 640 600
-sleep 0.5
-shot="$build/run-demo.png"
-import -window root "$shot"
-echo "run: screenshot of the demonstration: $shot"
+kelvaro_wine_down
+wait "$desktop_job" 2>/dev/null
+exit 0

@@ -1,0 +1,62 @@
+"""The run command's demonstration (scripts/run.sh without a display): on a virtual screen of
+its own, the sample hiking map in the map viewer and Kelvaro in front of it. Kelvaro is dragged
+aside by its caption, the scale is taken from the map's scale bar with "Maßstab setzen" and the
+mountain road K 7 is traced by hand with "Messung starten!" (map_tracing, as in the end-to-end
+accuracy test); the measured distance is printed beside the road's true length, and a
+screenshot of the screen as the measurement ends is written.
+
+    python3 demonstration.py SCREENSHOT        (KELVARO_BUILD_DIR names the win64 build)
+
+It runs in a Wine prefix of its own, <build>/wineprefix-demo, so the user's saved scale and the
+tests' prefix stay untouched, and it stops everything it started. Exit code 0 when it ran
+through, 1 with the reason on stderr otherwise.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+import map_tracing
+from kelvaro_e2e import build_dir
+
+ROAD = "K7"
+
+
+def say(text):
+    print("run: " + text, flush=True)
+
+
+def demonstrate(screenshot):
+    build = build_dir()
+    tools = os.path.join(build, "tools")
+    record = map_tracing.read_record(os.path.join(tools, "wanderkarte.txt"))
+    s, origin = map_tracing.start_on_map(None, os.path.join(tools, "wanderkarte.png"),
+                                         prefix=os.path.join(build, "wineprefix-demo"))
+    try:
+        map_tracing.move_aside(s)
+        pixels, metres = map_tracing.set_scale_from_bar(s, origin, record)
+        say("scale from the map's scale bar: %s px correspond to %s m" % (pixels, metres))
+        road = record["roads"][ROAD]
+        say("tracing %s by hand ..." % road["name"])
+        say(map_tracing.describe(map_tracing.measure_road(s, origin, road)))
+        os.makedirs(os.path.dirname(os.path.abspath(screenshot)), exist_ok=True)
+        shutil.move(s.screenshot("run-demo"), screenshot)
+        say("screenshot of the demonstration: %s" % screenshot)
+    finally:
+        s.close()
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write("usage: demonstration.py SCREENSHOT\n")
+        return 2
+    try:
+        demonstrate(argv[1])
+    except (AssertionError, RuntimeError, OSError, subprocess.SubprocessError) as e:
+        sys.stderr.write("run: the demonstration failed: %s\n" % e)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
