@@ -5,8 +5,8 @@ the build's end-to-end Wine prefix with no settings file left in it, and Kelvaro
 inside a Wine virtual desktop of the screen's size, so Windows screen coordinates are X
 coordinates. The mouse and keyboard are driven with xdotool like a person would; windows,
 controls, focus and screen pixels are read by kelvaro_probe.exe running in the same desktop.
-The prefix, the variables of its Wine processes and the display come from scripts/wine-env.sh
-(its commands "prefix", "display" and "down"), as for every other Windows program run here.
+Desktop, probe, launcher, prefix and display are a WineDesktop's (wine_desktop.py, which the
+tools' harness tests/tools/desktop.py stands on too); a Session adds Kelvaro and its settings.
 
     from kelvaro_e2e import Session
 
@@ -71,128 +71,39 @@ leaves the session's temporary folder in place for a look after the run.
 import configparser
 import errno
 import glob
-import json
 import os
-import shutil
-import signal
-import subprocess
-import tempfile
 import time
 
-SCREEN = (1024, 768)
+# SCREEN, WINE_ENV, _ROOT, Display, build_dir and windows_path: the callers take them from here.
+from wine_desktop import (SCREEN, WINE_ENV, _ROOT, Display, WineDesktop,  # noqa: F401
+                          build_dir, windows_path)
+
 DESKTOP = "Kelvaro"
 SAMPLE_PAUSE = 0.15  # longer than the program's 50 ms sample period plus its call overhead
 MAIN_CLASS = "FENSTER"
 SETTINGS_NAME = "talvisk.ini"
 
-_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 FAKE_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_browser.sh")
-WINE_ENV = os.path.join(_ROOT, "scripts", "wine-env.sh")
-WINE_VARIABLES = ("WINEPREFIX", "WINEDEBUG", "WINEARCH", "WINEDLLOVERRIDES")
 
 
-def build_dir():
-    return os.environ.get("KELVARO_BUILD_DIR") or os.path.join(_ROOT, "build", "win64")
-
-
-def windows_path(path):
-    """The Wine path of a Unix path (drive Z: is the Unix root)."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def _decode(raw):
-    return raw.encode("latin-1").decode("cp1252", errors="replace")
-
-
-def _decode_record(record):
-    if isinstance(record, dict):
-        if "text" in record:
-            record["raw"] = record["text"].encode("latin-1")
-            record["text"] = _decode(record["text"])
-        if "class" in record:
-            record["class"] = _decode(record["class"])
-        if record.get("font") and "face" in record["font"]:
-            record["font"]["face"] = _decode(record["font"]["face"])
-    return record
-
-
-def _assignments(lines):
-    """The NAME=value lines wine-env.sh prints, as a dict."""
-    values = {}
-    for line in lines:
-        name, sep, value = line.rstrip("\n").partition("=")
-        if sep:
-            values[name] = value
-    return values
-
-
-def _wine_prefix_env(prefix):
-    """Makes the end-to-end prefix ready (created once, Wine's fonts, the stand-in browser) and
-    returns the variables every Wine process of it gets."""
-    done = subprocess.run(["bash", WINE_ENV, "prefix", prefix, "--fake-browser", FAKE_BROWSER],
-                          stdout=subprocess.PIPE, text=True, timeout=600)
-    values = _assignments(done.stdout.splitlines())
-    if done.returncode != 0 or not all(name in values for name in WINE_VARIABLES):
-        raise RuntimeError("wine-env.sh could not make the prefix %s ready" % prefix)
-    return values
-
-
-def _wine_down(env):
-    """Stops the prefix's wineserver and with it every Wine process of the prefix."""
-    subprocess.run(["bash", WINE_ENV, "down", env["WINEPREFIX"]], env=env,
-                   stdout=subprocess.DEVNULL, timeout=120)
-
-
-class Display:
-    """An Xvfb display of its own (size (width, height)), named by .name (":N"). It lives as long
-    as the wine-env.sh command holding it: close() closes the command's input, which stops it."""
-
-    def __init__(self, size):
-        self._holder = subprocess.Popen(["bash", WINE_ENV, "display", "%dx%d" % size],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        values = {}
-        while "DISPLAY" not in values or "KELVARO_XVFB_PID" not in values:
-            line = self._holder.stdout.readline()
-            if not line:
-                self._holder.wait()
-                raise RuntimeError("could not start Xvfb")
-            values.update(_assignments([line]))
-        self.name = values["DISPLAY"]
-
-    def close(self):
-        self._holder.stdin.close()
-        try:
-            self._holder.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            self._holder.kill()
-            self._holder.wait()
-        self._holder.stdout.close()
-
-
-class Session:
+class Session(WineDesktop):
     """One running Kelvaro.exe in a fresh desktop; see the module text for the API."""
 
     def __init__(self):
-        self.build = build_dir()
-        self.bin = os.path.join(self.build, "bin")
-        self.helpers = os.path.join(self.build, "tests", "app", "bin")
+        # Programs start from the bin folder, so Kelvaro.exe finds "Kelvaro.chm" in its current
+        # directory.
+        bin_folder = os.path.join(build_dir(), "bin")
+        super().__init__(DESKTOP, "kelvaro-e2e-", os.path.join(build_dir(), "e2e-shots"),
+                         cwd=bin_folder)
+        self.bin = bin_folder
         self.prefix = os.path.join(self.build, "wineprefix-e2e")
-        self.shots = os.path.join(self.build, "e2e-shots")
-        self.tmp = tempfile.mkdtemp(prefix="kelvaro-e2e-")
-        self.status_file = os.path.join(self.tmp, "status.txt")
         self.browser_log = os.path.join(self.tmp, "browser.log")
-        self.probe_dir = os.path.join(self.tmp, "probe")
-        os.makedirs(self.probe_dir)
-        self._processes = []
-        self._display_holder = None
-        self.display = None
-        self.env = None
         self.pid = None
+        self._run = None  # the Program of Kelvaro.exe once the launcher has started it
         self.program = None
         self.main_class = MAIN_CLASS
         self.launched_at = self.centred_at = None
         self._window = None
-        self._request = 0
 
     # ----- start and stop -------------------------------------------------------------------
     @classmethod
@@ -220,20 +131,12 @@ class Session:
         return s
 
     def _start(self, settings, settings_in, wait_centred, before):
-        for exe in (os.path.join(self.bin, "Kelvaro.exe"), os.path.join(self.bin, "Kelvaro.chm"),
-                    os.path.join(self.helpers, "kelvaro_probe.exe"),
-                    os.path.join(self.helpers, "kelvaro_launch.exe")):
+        for exe in (os.path.join(self.bin, "Kelvaro.exe"), os.path.join(self.bin, "Kelvaro.chm")):
             if not os.path.exists(exe):
                 raise RuntimeError("missing %s: build the win64 tree first" % exe)
-        wine = _wine_prefix_env(self.prefix)
-        self.prefix = wine["WINEPREFIX"]  # as Wine's processes see it (symbolic links resolved)
-        self._start_display()
-        self.env = dict(os.environ)
-        self.env.update(wine)
-        self.env["DISPLAY"] = self.display
-        self.env["KELVARO_E2E_BROWSER_LOG"] = self.browser_log
-        # A wineserver left from an earlier session would still talk to that session's display.
-        _wine_down(self.env)
+        # The prefix with the stand-in browser, which notes the addresses it gets in the log.
+        self._bring_up(self.prefix, ("--fake-browser", FAKE_BROWSER),
+                       {"KELVARO_E2E_BROWSER_LOG": self.browser_log})
         for path in self.settings_paths().values():
             if os.path.exists(path):
                 os.remove(path)
@@ -243,16 +146,12 @@ class Session:
             with open(path, "wb") as f:
                 f.write(settings.replace("\n", "\r\n").encode("cp1252"))
         # The probe first: it makes the desktop and is ready to look when the program starts.
-        self._desktop_run([os.path.join(self.helpers, "kelvaro_probe.exe"), "--serve",
-                           windows_path(self.probe_dir)])
-        self.query("metrics:0", timeout=60)
+        self._start_probe()
         if before is not None:
             before(self)
         self.launched_at = time.time()
-        self._desktop_run([os.path.join(self.helpers, "kelvaro_launch.exe"),
-                           windows_path(self.status_file), windows_path(self.program)])
-        status = self.wait_until(self._status, timeout=60, what="the program to start",
-                                 interval=0.01)
+        self._run = self.launch(self.program, what="the program to start")
+        status = self._run.status()
         if "error" in status:
             raise RuntimeError("%s did not start: %r" % (self.program, status))
         self.pid = status["pid"]
@@ -261,69 +160,7 @@ class Session:
                             interval=0.01)
             self.centred_at = time.time()
 
-    def _start_display(self):
-        self._display_holder = Display(SCREEN)
-        self.display = self._display_holder.name
-
-    def _desktop_run(self, command):
-        """Runs a Windows program inside the session's virtual desktop, from the bin folder
-        (so Kelvaro.exe finds "Kelvaro.chm" in its current directory)."""
-        p = subprocess.Popen(["wine", "explorer", "/desktop=%s,%dx%d" % ((DESKTOP,) + SCREEN)] +
-                             command, cwd=self.bin, env=self.env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, start_new_session=True)
-        self._processes.append(p)
-        return p
-
-    def close(self):
-        """Stops everything this session started: the probe, Kelvaro, the prefix's wineserver
-        (and with it every Wine process of the prefix) and the display."""
-        if self.env is not None:
-            try:
-                open(os.path.join(self.probe_dir, "stop"), "w").close()
-            except OSError:
-                pass
-            _wine_down(self.env)
-        for p in self._processes:
-            try:
-                p.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                try:
-                    os.killpg(p.pid, signal.SIGKILL)
-                except OSError:
-                    pass
-                p.wait()
-        self._processes = []
-        if self._display_holder is not None:
-            self._display_holder.close()
-            self._display_holder = None
-        if not os.environ.get("KELVARO_E2E_KEEP"):
-            shutil.rmtree(self.tmp, ignore_errors=True)
-
     # ----- waiting --------------------------------------------------------------------------
-    def wait_until(self, predicate, timeout=10.0, what="", interval=0.05):
-        """Calls predicate until it returns something true and returns that."""
-        deadline = time.time() + timeout
-        last = None
-        while True:
-            last = predicate()
-            if last:
-                return last
-            if time.time() >= deadline:
-                raise AssertionError("timed out after %.1f s waiting for %s (last: %r)"
-                                     % (timeout, what or predicate, last))
-            time.sleep(interval)
-
-    def _status(self):
-        try:
-            with open(self.status_file) as f:
-                words = f.read().split()
-        except OSError:
-            return None
-        status = {}
-        for key, value in zip(words[0::2], words[1::2]):
-            status[key] = int(value)
-        return status or None
-
     def _centred_window(self):
         w = self._find_window()
         if w and w["visible"] and w["rect"][:2] == [352, 284] and w["rect"][2] - w["rect"][0] == 320:
@@ -332,33 +169,6 @@ class Session:
         return None
 
     # ----- the probe ------------------------------------------------------------------------
-    def query(self, *requests, timeout=15.0):
-        """Asks the probe inside the desktop; returns {request: answer}."""
-        self._request += 1
-        base = os.path.join(self.probe_dir, "q%06d" % self._request)
-        with open(base + ".part", "w") as f:
-            f.write("\n".join(requests) + "\n")
-        os.rename(base + ".part", base + ".req")
-        answer = base + ".json"
-        deadline = time.time() + timeout
-        while not os.path.exists(answer):
-            if time.time() > deadline:
-                raise AssertionError("the probe did not answer %r" % (requests,))
-            time.sleep(0.01)
-        with open(answer, encoding="utf-8") as f:
-            result = json.load(f)
-        os.remove(answer)
-        for key, value in result.items():
-            if isinstance(value, list):
-                for item in value:
-                    _decode_record(item)
-            else:
-                _decode_record(value)
-        return result
-
-    def top_windows(self):
-        return self.query("top")["top"]
-
     def _find_window(self):
         if self.pid is None:
             return None
@@ -423,12 +233,6 @@ class Session:
         info = self.query("focus:%d" % hwnd)["focus:%d" % hwnd]
         return info and info["focus"]
 
-    def pixels(self, points):
-        request = "pixels:" + ";".join("%d,%d" % (x, y) for x, y in points)
-        colours = self.query(request)[request]
-        return [None if c is None else (int(c[1:3], 16), int(c[3:5], 16), int(c[5:7], 16))
-                for c in colours]
-
     def control_text(self, control):
         """The current text of a control given as a record, a text matcher or None (message
         line)."""
@@ -460,10 +264,6 @@ class Session:
         return expected
 
     # ----- mouse and keyboard ---------------------------------------------------------------
-    def xdotool(self, *args):
-        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL)
-
     def pause(self, seconds=None):
         time.sleep(SAMPLE_PAUSE if seconds is None else seconds)
 
@@ -529,14 +329,6 @@ class Session:
             return []
 
     # ----- files and the process ------------------------------------------------------------
-    def screenshot(self, name):
-        os.makedirs(self.shots, exist_ok=True)
-        path = os.path.join(self.shots, name + ".png")
-        subprocess.run(["import", "-display", self.display, "-window", "root", path],
-                       env=self.env, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        return path
-
     def settings_paths(self):
         """Where a settings file can be: the user's application-data folder (where the program
         writes) and the Windows directory (where a bare name used to go)."""
@@ -580,18 +372,12 @@ class Session:
         return None
 
     def alive(self):
-        status = self._status()
+        status = self._run.status() if self._run else {}
         return bool(status) and "exit" not in status
 
     def wait_exit(self, timeout=10.0):
         """Kelvaro.exe's exit code, or None if it is still running after timeout seconds."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            status = self._status()
-            if status and "exit" in status:
-                return status["exit"]
-            time.sleep(0.05)
-        return None
+        return self._run.exit_code(timeout) if self._run else None
 
 
 def stored_keys(session):
