@@ -16,7 +16,19 @@ enum CommandId : unsigned {
     CMD_CREATE_WINDOW = 0xA002,  // record: CreateWindowCommand
     CMD_CALL = 0xA00B,           // record: CallCommand
     CMD_SLEEP = 0xA011,          // lParam: milliseconds, a signed count in the low 32 bits
+    // The line over the screen (runtime/window/overlay.h); records owned by the sender.
+    CMD_OVERLAY_BEGIN = 0xA020,  // record: OverlayPointCommand: a new path from this point
+    CMD_OVERLAY_ADD = 0xA021,    // record: OverlayPointCommand: one more segment of the path
+    CMD_OVERLAY_LINE = 0xA022,   // record: OverlayLineCommand: one straight line, replacing all
+    CMD_OVERLAY_KEEP = 0xA023,   // lParam 0: what is shown stays until the next mouse press
+    CMD_OVERLAY_CLEAR = 0xA024,  // lParam 0: hides the line and forgets it
+    CMD_COPY_SOURCE = 0xA030,    // record: CopySourceCommand (runtime/window/text_copy.h)
 };
+
+// Posted by the overlay's mouse hook to the overlay window: a press came, the line may go.
+constexpr unsigned MSG_OVERLAY_PRESS = 0x8002;  // WM_APP + 2
+// The one item of the copy menu; TrackPopupMenu returns it instead of sending WM_COMMAND.
+constexpr unsigned COPY_MENU_ITEM_ID = 1;
 
 constexpr int32_t FIRST_CONTROL_ID = 1000;  // automatic control ids count up from here
 constexpr unsigned TICK_TIMER_ID = 1;       // the timer whose ticks wake the program thread

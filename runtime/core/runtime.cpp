@@ -39,6 +39,9 @@ std::int32_t g_nextControlId = FIRST_CONTROL_ID;
 // WM_ACTIVATE), read by the message loop.
 HWND g_currentDialog = nullptr;
 
+// Interface thread only: written by a layer's start-up, read by the message loop.
+MessageWatcher g_messageWatcher = nullptr;
+
 const char kCommandClass[] = "CW";
 
 }  // namespace
@@ -77,6 +80,10 @@ void SetCurrentDialogWindow(HWND window) {
     g_currentDialog = window;
 }
 
+void SetMessageWatcher(MessageWatcher watcher) {
+    g_messageWatcher = watcher;
+}
+
 void SetRuntimeInstance(HINSTANCE instance) {
     g_instance = instance;
 }
@@ -84,6 +91,7 @@ void SetRuntimeInstance(HINSTANCE instance) {
 int InitRuntime() {
     g_interfaceThreadId = GetCurrentThreadId();
     g_nextControlId = FIRST_CONTROL_ID;
+    g_messageWatcher = nullptr;
     g_screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_screenHeight = GetSystemMetrics(SM_CYSCREEN);
     SetDecimals(6);
@@ -115,6 +123,8 @@ int RunInterfaceThread(ProgramMain programMain) {
 
     MSG msg = {};
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (g_messageWatcher)
+            g_messageWatcher(msg);
         HWND dialog = CurrentDialogWindow();
         if (dialog && IsDialogMessageA(dialog, &msg))
             continue;

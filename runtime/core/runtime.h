@@ -37,3 +37,8 @@ std::int32_t TakeNextControlId();
 // window system sets it (a main window in dialog mode while it is active).
 HWND CurrentDialogWindow();
 void SetCurrentDialogWindow(HWND window);
+// Interface thread only: a function that sees every message the loop takes, before the
+// dialog handling, translation and dispatch; it can neither change nor swallow the message.
+// A layer sets it during start-up (the window system: Ctrl+C); 0 when none.
+using MessageWatcher = void (*)(const MSG& msg);
+void SetMessageWatcher(MessageWatcher watcher);

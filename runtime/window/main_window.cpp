@@ -11,7 +11,8 @@
 // handles its own messages; several of them wake a waiting program thread. In dialog mode the
 // window is the current dialog window while it is active, so the message loop gives every
 // message to IsDialogMessageA first (Tab, Enter, Esc). Moving or sizing the window suspends
-// the program thread for the duration of the move loop; destroying it ends the program.
+// the program thread for the duration of the move loop; destroying it ends the program. A
+// right-button release over the copy source opens the copy menu (runtime/window/text_copy.h).
 #include "runtime/window/main_window.h"
 
 #include <commctrl.h>
@@ -25,6 +26,8 @@
 #include "runtime/window/controls.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
+#include "runtime/window/overlay.h"
+#include "runtime/window/text_copy.h"
 
 namespace {
 
@@ -301,6 +304,8 @@ int StartWindowSystem() {
     StartEventState();  // fields 0, input event, empty watch list and watch flag 0
     RegisterCommand(CMD_MAIN_WINDOW, OnMainWindowCommand);
     RegisterCommand(CMD_CREATE_WINDOW, OnCreateWindowCommand);
+    StartOverlay();   // the line over the screen, made with the first line
+    StartTextCopy();  // Ctrl+C and the copy menu
 
     WNDCLASSA windowClass = {};
     windowClass.style = kClassStyle;
@@ -324,6 +329,8 @@ int StartWindowSystem() {
 }
 
 int StopWindowSystem() {
+    StopOverlay();
+    StopTextCopy();
     StopEventState();  // closes the input event, empties the watch list
     DeleteRuntimeFont();
     UnregisterClassA(kClassName, RuntimeInstance());
@@ -373,7 +380,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_MBUTTONDOWN:
             return OnButtonDown(window);
         case WM_LBUTTONUP:
+            return 0;
         case WM_RBUTTONUP:
+            OfferCopyMenu(window, lParam);  // over the copy source only; no signal either way
             return 0;
         case WM_TIMER:
             return OnTimer(wParam);
