@@ -15,6 +15,7 @@ struct MeasuringState {
     RtString storedMetreText;            // key "Pixel"
     std::int32_t captionCorrection = 0;  // system caption height - 19
     RtWord cursorBuffer = 0;             // area variable: 8 bytes that GetCursorPos fills (x, y)
+    bool showLine = true;                // the line over the screen; key "Linie", off at "0"
 
     HWND window = nullptr;  // the measuring window (the runtime's main window)
 

@@ -20,3 +20,7 @@ constexpr const char kSettingsFile[] = "talvisk.ini";
 constexpr const char kSettingsSection[] = "Einstellung";
 constexpr const char kMetreKey[] = "Pixel";
 constexpr const char kPixelKey[] = "Meter";
+// "Linie=0" turns off the line drawn over the screen while measuring; any other value, or no
+// key at all, leaves it on. The program only reads this key and never writes it.
+constexpr const char kLineKey[] = "Linie";
+constexpr const char kLineOff[] = "0";

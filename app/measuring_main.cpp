@@ -21,6 +21,7 @@
 #include "runtime/window/drawing.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
+#include "runtime/window/text_copy.h"
 
 namespace {
 
@@ -54,6 +55,11 @@ void ReadScale(MeasuringState& app) {
     if (app.storedPixelText.Size() == 0) {
         app.storedPixelText = "200";
     }
+}
+
+// Read after the scale, once; a missing key means on.
+void ReadLineSwitch(MeasuringState& app) {
+    app.showLine = ReadSetting(kSettingsFile, kSettingsSection, kLineKey) != kLineOff;
 }
 
 void MakeFonts(MeasuringState& app) {
@@ -112,6 +118,7 @@ DWORD WINAPI MeasuringMain(void*) {
     app.captionCorrection =
         CallExternal("USER32", "GetSystemMetrics", 1, {SM_CYCAPTION}) - kLayoutCaptionHeight;
     ReadScale(app);
+    ReadLineSwitch(app);
     MakeFonts(app);
 
     // The window is made beyond the bottom-right corner and stays out of view while it is
@@ -129,6 +136,8 @@ DWORD WINAPI MeasuringMain(void*) {
     SetTextFont("MS Sans Serif", 12, 0, 0, 0, 0);
     SetControlFont(1);
     CreateControls(app);
+    // Ctrl+C and the right-click menu on the distance display copy its text.
+    SetCopySource(app.window, app.distanceDisplay, "Entfernung kopieren");
     SetDecimals(0);  // the scale setting shows whole pixels
     DrawBitmap(RuntimeInstance(), "KELVARO", 208, 3);
 

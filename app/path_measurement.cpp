@@ -3,11 +3,13 @@
 // summed in pixels; each sample turns the whole path into kilometres with the scale the two
 // fields hold at that moment, so editing them mid-way rescales the whole path. A pixel field
 // whose integer part is 0 (empty, a word, 0.5) leaves the display alone while the path keeps
-// growing. The next press stops; it is not waited out.
+// growing. The next press stops; it is not waited out. The path is drawn over the screen as it
+// is summed (app/measuring_line.h) and stays after the stop until the next press.
 #include "app/path_measurement.h"
 
 #include "app/app_state.h"
 #include "app/distance.h"
+#include "app/measuring_line.h"
 #include "app/pointer_polling.h"
 #include "app/procedures.h"
 #include "runtime/values/number_text.h"
@@ -33,6 +35,7 @@ void ShowPath(const MeasuringState& app, double pathLength) {
 void RunPathMeasurement() {
     MeasuringState& app = Measuring();
     WaitOneTick();
+    ClearLine();
     int waitingForPress = 1;
     SetFocusTo(app.window);
     double pathLength = 0.0;
@@ -58,6 +61,7 @@ void RunPathMeasurement() {
     }
 
     ScreenPoint current = ReadCursor();
+    StartPathLine(current);
     for (;;) {
         if (LeftButtonDown()) {
             break;
@@ -68,7 +72,11 @@ void RunPathMeasurement() {
         current = ReadCursor();
         pathLength += SegmentLength(previous, current);
         ShowPath(app, pathLength);
+        // Every summed sample is drawn, also while the display is frozen. Last in the sample,
+        // so the system's work on the changed line overlaps the next sleep.
+        ExtendPathLine(current);
     }
 
     SetWindowTextA(app.messageLine, "Meldung: Messung beendet!");
+    KeepLine();
 }

@@ -1,12 +1,14 @@
 // Setting the scale by two points. The left button and the cursor are polled (every 20 ms)
 // rather than taken from mouse messages, so the two clicks may land on any window. The
 // straight distance from the first press to the cursor is shown in the pixel field, live,
-// until a second press fixes it; the metre field is left alone. The close request, written
-// by the interface thread into the event state at any time, is checked in every wait.
+// until a second press fixes it, and the stretch is drawn over the screen from the first press
+// on; the metre field is left alone. The close request, written by the interface thread into
+// the event state at any time, is checked in every wait.
 #include "app/scale_setting.h"
 
 #include "app/app_state.h"
 #include "app/distance.h"
+#include "app/measuring_line.h"
 #include "app/pointer_polling.h"
 #include "app/procedures.h"
 #include "runtime/values/number_text.h"
@@ -14,11 +16,13 @@
 
 namespace {
 
-// The distance in whole pixels (the decimals are 0 since start-up) into the pixel field.
-// Setting the text makes the field send a change notification, which the interface thread
-// records as a watched WM_COMMAND while the program thread is not waiting.
+// The distance in whole pixels (the decimals are 0 since start-up) into the pixel field, and
+// the stretch as a line over the screen. Setting the text makes the field send a change
+// notification, which the interface thread records as a watched WM_COMMAND while the program
+// thread is not waiting.
 void ShowDistance(ScreenPoint start, ScreenPoint end) {
     SetWindowTextA(Measuring().pixelField, RealToText(SegmentLength(start, end)).Data());
+    ShowScaleLine(start, end);
 }
 
 }  // namespace
@@ -26,6 +30,7 @@ void ShowDistance(ScreenPoint start, ScreenPoint end) {
 void RunScaleSetting() {
     MeasuringState& app = Measuring();
     WaitOneTick();
+    ClearLine();
     int waitingForPress = 1;
     SetFocusTo(app.window);
     SetWindowTextA(app.messageLine, "Meldung: Linksklick zum w\xE4hlen des Startpunktes!");
@@ -41,6 +46,7 @@ void RunScaleSetting() {
     waitingForPress = 1;
     SetWindowTextA(app.messageLine, "Meldung: Linksklick zum w\xE4hlen des Endpunktes!");
     const ScreenPoint start = ReadCursor();
+    ShowScaleLine(start, start);  // from the first press on
     ScreenPoint end;
 
     // While the first press lasts the end point follows the cursor.
@@ -80,4 +86,5 @@ void RunScaleSetting() {
         SleepExternal(2);
         InterfaceSleep(2);
     }
+    KeepLine();
 }

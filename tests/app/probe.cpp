@@ -19,6 +19,10 @@
 //     metrics:N            GetSystemMetrics(N)
 //     watch:HWND,MS        how often a window's text changes within MS milliseconds
 //     syscolor:N           GetSysColor(N) as "#rrggbb"
+//     clipboard            the clipboard's text: {"ansi": CF_TEXT, "unicode": CF_UNICODETEXT},
+//                          each null when the clipboard holds no such format
+//     setclipboard:TEXT    puts TEXT on the clipboard as CF_TEXT only (the system offers the
+//                          other text formats from it), as another program's copy would
 //
 // Each request's answer is stored under the request text. Texts are the ANSI bytes the window
 // holds, each byte written as one \u00XX character, so the reader can decode them with the
@@ -34,26 +38,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-std::string Quote(const std::string& bytes) {
+// Code units as a JSON string, every unit outside printable ASCII as \uXXXX. Bytes of an
+// ANSI text come out as one \u00XX character each; UTF-16 units come out exactly, surrogate
+// pairs included.
+template <typename Unit>
+std::string QuoteUnits(const Unit* units, std::size_t count) {
     std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned unit = static_cast<std::make_unsigned_t<Unit>>(units[i]);
+        if (unit == '"' || unit == '\\') {
             out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f) {
+            out += static_cast<char>(unit);
+        } else if (unit < 0x20 || unit >= 0x7f) {
             char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", unit);
             out += buffer;
         } else {
-            out += static_cast<char>(c);
+            out += static_cast<char>(unit);
         }
     }
     return out + "\"";
+}
+
+std::string Quote(const std::string& bytes) {
+    return QuoteUnits(bytes.data(), bytes.size());
+}
+
+std::string QuoteWide(const wchar_t* text) {
+    return QuoteUnits(text, std::wcslen(text));
 }
 
 std::string Number(long long value) {
@@ -188,6 +207,54 @@ HWND ParseHandle(const std::string& text) {
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text.c_str(), nullptr, 0)));
 }
 
+// The clipboard may be held by another program for a moment.
+bool OpenClipboardSoon() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (OpenClipboard(nullptr))
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+std::string ClipboardText() {
+    if (!OpenClipboardSoon())
+        return "{\"error\":\"clipboard busy\"}";
+    std::string ansi = "null", unicode = "null";
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            ansi = Quote(bytes);
+            GlobalUnlock(data);
+        }
+    }
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const wchar_t* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            unicode = QuoteWide(units);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return "{\"ansi\":" + ansi + ",\"unicode\":" + unicode + "}";
+}
+
+bool PutClipboardText(const std::string& text) {
+    if (!OpenClipboardSoon())
+        return false;
+    bool ok = false;
+    if (EmptyClipboard()) {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        if (char* bytes = memory ? static_cast<char*>(GlobalLock(memory)) : nullptr) {
+            std::memcpy(bytes, text.c_str(), text.size() + 1);
+            GlobalUnlock(memory);
+            ok = SetClipboardData(CF_TEXT, memory) != nullptr;
+        }
+        if (memory && !ok)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return ok;
+}
+
 std::string Answer(const std::string& request) {
     std::string name = request.substr(0, request.find(':'));
     std::string arg =
@@ -275,6 +342,10 @@ std::string Answer(const std::string& request) {
         return "{\"changes\":" + Number(changes) + ",\"polls\":" + Number(polls) +
                ",\"elapsed\":" + Number(GetTickCount() - start) + ",\"last\":" + Quote(last) + "}";
     }
+    if (name == "clipboard")
+        return ClipboardText();
+    if (name == "setclipboard")
+        return PutClipboardText(arg) ? "{\"ok\":1}" : "{\"ok\":0}";
     if (name == "metrics")  // metrics:N  GetSystemMetrics(N)
         return Number(GetSystemMetrics(std::atoi(arg.c_str())));
     if (name == "syscolor") {  // syscolor:N  GetSysColor(N) as "#rrggbb"
