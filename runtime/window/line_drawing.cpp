@@ -1,16 +1,29 @@
-// Drawing a traced path with a plain GDI pen: a geometric pen's round caps and joins make the
-// segments of a path meet without gaps, so each step draws its own segment only.
+// Drawing a traced path with one-pixel GDI lines, the cheapest a DC draws: each step draws its
+// own segment only, and a square at every joint makes the segments meet without gaps.
 #include "runtime/window/line_drawing.h"
 
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
 
-void Segment(HDC dc, HPEN pen, const POINT& from, const POINT& to) {
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, from.x, from.y, nullptr);
-    LineTo(dc, to.x, to.y);
+// Three one-pixel lines side by side, across the segment's main direction, and a square of
+// the line's width at its end, where the next segment turns. One-pixel lines are the cheapest
+// a DC draws (a wide pen with round ends makes a polygon and two discs per segment), and the
+// squares close every joint, so the steps of a path meet without gaps.
+void Segment(HDC dc, const LineStyle& style, const POINT& from, const POINT& to) {
+    constexpr int kHalf = kLineWidth / 2;
+    const bool flat = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+    HGDIOBJ old = SelectObject(dc, style.line);
+    for (int offset = -kHalf; offset <= kHalf; ++offset) {
+        const int dx = flat ? 0 : offset;
+        const int dy = flat ? offset : 0;
+        MoveToEx(dc, from.x + dx, from.y + dy, nullptr);
+        LineTo(dc, to.x + dx, to.y + dy);
+    }
     SelectObject(dc, old);
+    const RECT end = {to.x - kHalf, to.y - kHalf, to.x + kHalf + 1, to.y + kHalf + 1};
+    FillRect(dc, &end, style.dot);
 }
 
 void Disc(HDC dc, HBRUSH brush, const POINT& centre, int radius) {
@@ -31,7 +44,7 @@ void StartDot(HDC dc, const LineStyle& style, const POINT& start) {
 
 LineStyle MakeLineStyle(COLORREF line, COLORREF ring) {
     LineStyle style;
-    style.line = CreatePen(PS_SOLID, kLineWidth, line);
+    style.line = CreatePen(PS_SOLID, 1, line);  // one pixel: a cosmetic pen
     style.dot = CreateSolidBrush(line);
     style.ring = CreateSolidBrush(ring);
     return style;
@@ -50,7 +63,7 @@ void DrawPathStep(HDC dc, const LineStyle& style, const POINT* points, std::size
     if (count == 0)
         return;
     if (count >= 2)
-        Segment(dc, style.line, points[count - 2], points[count - 1]);
+        Segment(dc, style, points[count - 2], points[count - 1]);
     StartDot(dc, style, points[0]);
 }
 
@@ -59,6 +72,6 @@ void DrawPathStep(HDC dc, const LineStyle& style, const POINT* points, std::size
 void DrawPath(HDC dc, const LineStyle& style, const POINT* points, std::size_t count) {
     if (count == 0)
         return;
-    for (std::size_t n = 1; n < count; ++n) Segment(dc, style.line, points[n - 1], points[n]);
+    for (std::size_t n = 1; n < count; ++n) Segment(dc, style, points[n - 1], points[n]);
     StartDot(dc, style, points[0]);
 }

@@ -20,12 +20,12 @@
 // again in the key colour. Drawing happens here on the interface thread; the program thread
 // sends one command per step.
 //
-// What the bitmaps gained reaches the screen every second step of a path or a moving line, and
+// What the bitmaps gained reaches the screen every third step of a path or a moving line, and
 // at once when the mouse rests (the program thread then sends the last point or line once
 // more), when the line is kept and for the first dot. Each change of a colour-keyed window makes
 // the system work out the window's new shape and repaint every piece the shape gained, so a
-// line shown in pairs of steps costs about half as much; it trails the cursor by one sample at
-// most.
+// line shown three steps at a time costs about a third as much; it trails the cursor by two
+// samples (100 ms) at most.
 //
 // A kept line waits for the next mouse press anywhere. A low-level mouse hook, installed only
 // while a kept line is shown, notes the press and posts MSG_OVERLAY_PRESS to a tile, which
@@ -71,7 +71,7 @@ struct Tile {
 
 // The points a path's next step needs: its start (for the dot), its last point and the new one.
 constexpr std::size_t kKeptPoints = 3;
-constexpr int kStepsPerShow = 2;  // a path reaches the screen every second step
+constexpr int kStepsPerShow = 3;  // a path reaches the screen every third step
 
 // Interface thread only.
 bool g_classRegistered = false;
@@ -507,7 +507,7 @@ void Add(const POINT& next) {
 
 // The line replaces what was shown: where the old line was, the same shapes are drawn in the
 // key colour, then the new line. Like a path, a line that keeps moving reaches the screen every
-// second time; the same line again means the mouse rests, and it is shown.
+// third time; the same line again means the mouse rests, and it is shown.
 void Line(const POINT& start, const POINT& end) {
     const bool wasLine = g_shown && g_pointCount == 2;
     if (wasLine && SamePoint(g_points[0], start) && SamePoint(g_points[1], end)) {

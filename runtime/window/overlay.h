@@ -26,7 +26,7 @@ void BeginOverlayPath(POINT start);
 // nothing; the first such point shows everything drawn, later ones cost no command.
 void AddOverlayPoint(POINT next);
 // Replaces whatever is shown by the straight line from `start` to `end`, with the dot at
-// `start`. The screen shows a line that keeps changing every second time; the first repeat of
+// `start`. The screen shows a line that keeps changing every third time; the first repeat of
 // the same line shows it, later repeats cost no command.
 void SetOverlayLine(POINT start, POINT end);
 // What is shown stays until the next mouse press anywhere (which reaches its window as

@@ -5,6 +5,13 @@ until the probe sees the window centred, against a minimal Win32 program that op
 the same way; several rounds, alternating, medians.
 CPU: user + system time of the program's Linux process over 10 s idle and over 10 s of
 measuring while the mouse moves steadily.
+The line over the screen: the same session with the line on (the default) and with "Linie=0"
+in the settings, which leaves the program as it was before it drew any line; the figures of
+both in the same run, alternating, and their ratios: CPU and samples per second while measuring
+with the mouse moving right and moving diagonally (each row of pixels the line gains costs
+Wine a little, so diagonal strokes cost more), CPU while a finished line waits for the next
+press (its mouse hook installed, the mouse at rest), idle CPU after that press took the line
+away, and CPU while setting the scale with the mouse moving.
 Samples: changes of the distance display per second while measuring, counted by the probe
 from outside (GetWindowTextA of another process's window reads the text the system keeps,
 without a message to the program). The mouse moves a little every 10 ms, so every sample sees
@@ -20,6 +27,8 @@ import time
 from kelvaro_e2e import Session, build_dir
 
 ROUNDS = int(os.environ.get("KELVARO_BENCH_ROUNDS", "5"))
+LINE_ROUNDS = int(os.environ.get("KELVARO_BENCH_LINE_ROUNDS", "2"))
+LINE_OFF = "[Einstellung]\nLinie=0\n"
 WINDOW_SECONDS = 10
 PERIOD_MS = 50
 
@@ -43,6 +52,119 @@ def start_round(program=None, main_class="FENSTER"):
     return s, s.centred_at - s.launched_at
 
 
+def mover_chain(point, steps):
+    """xdotool arguments that move the mouse to point(i) every 10 ms for i in range(steps)."""
+    chain = []
+    for i in range(steps):
+        x, y = point(i)
+        chain += ["mousemove", str(x), str(y), "sleep", "0.01"]
+    return chain
+
+
+def horizontal(i):
+    """1 pixel to the right every 10 ms along rows 20 pixels apart."""
+    return 100 + (i % 800), 400 + (i // 800) * 20
+
+
+def diagonal(i):
+    """1 pixel right and 1 down every 10 ms, on 400-pixel strokes side by side."""
+    return 100 + (i % 400) + (i // 400) * 30, 150 + (i % 400)
+
+
+def cpu_over(pid, seconds):
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    return cpu_seconds(pid) - before
+
+
+def measured_stroke(s, pid, start, point):
+    """Measures while the mouse moves by point(i) for WINDOW_SECONDS; stops with a click.
+    Returns (CPU seconds, the probe's watch of the distance display)."""
+    s.click_control("Messung starten!")
+    s.wait_text("Meldung: Linksklick zum starten!")
+    s.click(*start)
+    s.wait_text("Meldung: Linksklick zum beenden!")
+    display = [c for c in s.controls() if c["text"].endswith(" km")][0]
+    # One xdotool process moves the mouse for the whole window.
+    mover = subprocess.Popen(["xdotool"] + mover_chain(point, WINDOW_SECONDS * 100 + 200),
+                             env=s.env)
+    time.sleep(0.5)
+    before = cpu_seconds(pid)
+    request = "watch:%d,%d" % (display["hwnd"], WINDOW_SECONDS * 1000)
+    watched = s.query(request, timeout=WINDOW_SECONDS + 30)[request]
+    cpu = cpu_seconds(pid) - before
+    mover.wait()
+    s.click()
+    s.wait_text("Meldung: Messung beendet!")
+    return cpu, watched
+
+
+def samples_per_second(watched):
+    return watched["changes"] / (watched["elapsed"] / 1000.0)
+
+
+def measuring_round(settings):
+    """One session: idle CPU; CPU and samples over 10 s of measuring with the mouse moving
+    right; CPU while the finished line waits for a press; idle CPU after a press elsewhere
+    took the line away; the same measuring with the mouse moving diagonally; CPU over 6 s of
+    setting the scale while the mouse moves."""
+    s = Session.start(None, settings=settings)
+    try:
+        pid = s.unix_pid()
+        time.sleep(1.0)
+        idle_cpu = cpu_over(pid, WINDOW_SECONDS)
+        measuring_cpu, watched = measured_stroke(s, pid, (100, 400), horizontal)
+        peak_after = peak_kib(pid)
+        time.sleep(1.0)
+        kept_cpu = cpu_over(pid, WINDOW_SECONDS)
+        s.click(1000, 740)  # a press away from everything takes the line away
+        time.sleep(1.0)
+        gone_cpu = cpu_over(pid, WINDOW_SECONDS)
+        diagonal_cpu, diagonal_watched = measured_stroke(s, pid, (100, 150), diagonal)
+        s.click(1000, 740)
+
+        s.click_control("Maßstab setzen")
+        s.wait_text("Meldung: Linksklick zum wählen des Startpunktes!")
+        s.click(100, 100)
+        s.wait_text("Meldung: Linksklick zum wählen des Endpunktes!")
+        # Below and left of Kelvaro's window: the second press must not land on one of its
+        # buttons, whose release would start something new.
+        mover = subprocess.Popen(["xdotool"] + mover_chain(
+            lambda i: (100 + i % 200, 500 + i % 200), 800), env=s.env)
+        time.sleep(0.5)
+        scale_cpu = cpu_over(pid, 6)
+        mover.wait()
+        s.click()
+        s.wait_text("Meldung: Pixel für den Maßstab gesetzt!")
+    finally:
+        s.close()
+    return {"idle": idle_cpu, "measuring": measuring_cpu, "watched": watched,
+            "rate": samples_per_second(watched), "kept": kept_cpu, "gone": gone_cpu,
+            "diagonal": diagonal_cpu, "diagonal rate": samples_per_second(diagonal_watched),
+            "scale": scale_cpu, "peak": peak_after}
+
+
+def print_line_figures(line_on, line_off):
+    print("the line over the screen: on (default) against Linie=0 (no line, as before), "
+          "median of %d sessions each:" % len(line_on))
+    rows = [("CPU measuring, moving right", "measuring", "s"),
+            ("samples per second, right", "rate", "/s"),
+            ("CPU measuring, diagonal", "diagonal", "s"),
+            ("samples per second, diagonal", "diagonal rate", "/s"),
+            ("CPU 10 s, finished line waits", "kept", "s"),
+            ("CPU 10 s idle, line gone", "gone", "s"),
+            ("CPU 10 s idle before measuring", "idle", "s"),
+            ("CPU 6 s setting the scale", "scale", "s")]
+    for title, key, unit in rows:
+        on = statistics.median(r[key] for r in line_on)
+        off = statistics.median(r[key] for r in line_off)
+        ratio = "%.2f" % (on / off) if off else ("1 (both 0)" if not on else "n/a (off: 0)")
+        print("  %-31s on %7.3f %-2s off %7.3f %-2s ratio %-12s (on: %s; off: %s)"
+              % (title, on, unit, off, unit, ratio,
+                 ", ".join("%.3f" % r[key] for r in line_on),
+                 ", ".join("%.3f" % r[key] for r in line_off)))
+
+
 def main():
     minimal = os.path.join(build_dir(), "tests", "app", "bin", "minimal_window.exe")
     times = {"Kelvaro": [], "minimal": []}
@@ -59,37 +181,13 @@ def main():
             finally:
                 s.close()
 
-    s = Session.start(None)
-    try:
-        pid = s.unix_pid()
-        time.sleep(1.0)
-        before = cpu_seconds(pid)
-        time.sleep(WINDOW_SECONDS)
-        idle_cpu = cpu_seconds(pid) - before
-
-        s.click_control("Messung starten!")
-        s.wait_text("Meldung: Linksklick zum starten!")
-        s.click(100, 400)
-        s.wait_text("Meldung: Linksklick zum beenden!")
-        display = [c for c in s.controls() if c["text"].endswith(" km")][0]
-        # One xdotool process moves the mouse 1 pixel every 10 ms for the whole window.
-        steps = WINDOW_SECONDS * 100 + 200
-        chain = []
-        for i in range(steps):
-            x = 100 + (i % 800)
-            chain += ["mousemove", str(x), str(400 + (i // 800) * 20), "sleep", "0.01"]
-        mover = subprocess.Popen(["xdotool"] + chain, env=s.env)
-        time.sleep(0.5)
-        before = cpu_seconds(pid)
-        request = "watch:%d,%d" % (display["hwnd"], WINDOW_SECONDS * 1000)
-        watched = s.query(request, timeout=WINDOW_SECONDS + 30)[request]
-        measuring_cpu = cpu_seconds(pid) - before
-        mover.wait()
-        s.click()
-        s.wait_text("Meldung: Messung beendet!")
-        peak_after = peak_kib(pid)
-    finally:
-        s.close()
+    line_on, line_off = [], []
+    for _ in range(LINE_ROUNDS):
+        line_on.append(measuring_round(None))
+        line_off.append(measuring_round(LINE_OFF))
+    first = line_on[0]
+    idle_cpu, measuring_cpu, watched = first["idle"], first["measuring"], first["watched"]
+    peak_after = first["peak"]
 
     k_start = statistics.median(times["Kelvaro"])
     m_start = statistics.median(times["minimal"])
@@ -112,6 +210,7 @@ def main():
     print("  Kelvaro   %6d KiB (start-up rounds), %d KiB (after 10 s of measuring)" % (k_peak, peak_after))
     print("  minimal   %6d KiB" % m_peak)
     print("  ratio     %6.2f" % (k_peak / m_peak))
+    print_line_figures(line_on, line_off)
     return 0
 
 
