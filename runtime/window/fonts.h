@@ -16,5 +16,5 @@ void SetControlFont(std::int32_t value);  // 1: new controls get the runtime fon
 // Read by CMD_CREATE_WINDOW on the interface thread while the program thread waits.
 std::int32_t ControlFontSetting();
 HFONT RuntimeFont();
-void ResetFonts();          // window-system start-up: setting 0, no runtime font
-void DeleteRuntimeFont();   // window-system teardown
+void ResetFonts();         // window-system start-up: setting 0, no runtime font
+void DeleteRuntimeFont();  // window-system teardown
