@@ -287,6 +287,15 @@ bool PressDialogButton(HWND dialog, int id) {
                         reinterpret_cast<LPARAM>(button)) != 0;
 }
 
+void Pump(DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(10);
+    } while (GetTickCount() - start < ms);
+}
+
 int main(int argc, char** argv) {
     std::string scenario;
     for (int i = 1; i < argc; ++i) {

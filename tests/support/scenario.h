@@ -88,3 +88,5 @@ std::string DialogText(HWND dialog);
 // Presses a dialog's button by id (IDOK, IDCANCEL) as its click would; false when the
 // dialog has no such button.
 bool PressDialogButton(HWND dialog, int id);
+// Dispatches the test's own messages for `ms`, so its windows are painted while it waits.
+void Pump(DWORD ms);

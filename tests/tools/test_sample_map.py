@@ -16,6 +16,7 @@ _ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__
 SCRIPT = os.path.join(_ROOT, "tools", "sample_map", "make_map.py")
 sys.path.insert(0, os.path.dirname(SCRIPT))
 from map_record import read_record  # noqa: E402  (the record's reader, beside its writer)
+from raster import distance_to_polyline  # noqa: E402
 NAMES = ("wanderkarte.png", "wanderkarte.txt")
 
 
@@ -80,16 +81,6 @@ def read_png(path):
 def pixel(rows, x, y):
     row = rows[y]
     return tuple(row[3 * x:3 * x + 3])
-
-
-def distance_to_polyline(points, x, y):
-    best = float("inf")
-    for (ax, ay), (bx, by) in zip(points, points[1:]):
-        dx, dy = bx - ax, by - ay
-        l2 = dx * dx + dy * dy
-        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / l2))
-        best = min(best, math.hypot(x - ax - t * dx, y - ay - t * dy))
-    return best
 
 
 class SampleMap(unittest.TestCase):

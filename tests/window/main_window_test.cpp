@@ -49,16 +49,6 @@ bool PostUntil(const ScenarioProcess& p, HWND window, UINT message, const std::s
     return false;
 }
 
-// Lets the test's own windows be painted while it waits.
-void Pump(DWORD ms) {
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        Sleep(10);
-    } while (GetTickCount() - start < ms);
-}
-
 // --- closing ---------------------------------------------------------------------------------
 
 KELVARO_SCENARIO(CloseWhileWaiting) {

@@ -34,7 +34,8 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder when the build runs it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from raster import Canvas, polyline_length, text_width, write_png  # noqa: E402
+from raster import (Canvas, distance_to_polyline, polyline_length, text_width,  # noqa: E402
+                    write_png)
 
 WIDTH = HEIGHT = 680
 METRES_PER_PIXEL = 5
@@ -153,16 +154,6 @@ def nearest_on(points, target):
     return min(points, key=lambda p: (p[0] - target[0]) ** 2 + (p[1] - target[1]) ** 2)
 
 
-def distance_to(points, x, y):
-    best = float("inf")
-    for (ax, ay), (bx, by) in zip(points, points[1:]):
-        dx, dy = bx - ax, by - ay
-        l2 = dx * dx + dy * dy
-        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / l2))
-        best = min(best, math.hypot(x - ax - t * dx, y - ay - t * dy))
-    return best
-
-
 def blob(centre, radii, seed, n=72):
     """A closed, wavy outline around an ellipse (lakes and woods)."""
     rng = random.Random(seed)
@@ -277,7 +268,7 @@ def draw_woods(c, avoid):
         for gy in range(int(cy - ry * 1.2), int(cy + ry * 1.2), 15):
             for gx in range(int(cx - rx * 1.2), int(cx + rx * 1.2), 15):
                 x, y = gx + rng.uniform(-4, 4), gy + rng.uniform(-4, 4)
-                if not inside(outline, x, y) or any(distance_to(p, x, y) < 9 for p in avoid):
+                if not inside(outline, x, y) or any(distance_to_polyline(p, x, y) < 9 for p in avoid):
                     continue
                 tree(c, x, y)
 
@@ -359,7 +350,7 @@ def draw_village(c, centre_lines, roads):
             length, depth = rng.uniform(8, 11), rng.uniform(6, 8)
             off = 5 + depth / 2 + rng.uniform(1.5, 3.5)
             hx, hy = x - uy * off * side, y + ux * off * side
-            clear = all(distance_to(p, hx, hy) > 4 + math.hypot(length, depth) / 2
+            clear = all(distance_to_polyline(p, hx, hy) > 4 + math.hypot(length, depth) / 2
                         for p in centre_lines)
             if clear and all(math.hypot(hx - px, hy - py) > 11 for px, py in placed):
                 house(c, hx, hy, ux, uy, length, depth)

@@ -152,6 +152,17 @@ def polyline_length(points):
     return sum(math.hypot(bx - ax, by - ay) for (ax, ay), (bx, by) in zip(points, points[1:]))
 
 
+def distance_to_polyline(points, x, y):
+    """The distance from (x, y) to the nearest point of the polyline."""
+    best = float("inf")
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        dx, dy = bx - ax, by - ay
+        l2 = dx * dx + dy * dy
+        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / l2))
+        best = min(best, math.hypot(x - ax - t * dx, y - ay - t * dy))
+    return best
+
+
 def dash_pieces(points, on, off):
     """Splits a polyline into the pieces of a dash pattern that starts with a dash."""
     pieces = []
