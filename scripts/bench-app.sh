@@ -3,9 +3,10 @@
 # window program, CPU time idle and while measuring, samples actually taken per second against
 # the 20 that the 50 ms period allows, and peak memory against the minimal program; the line
 # drawn over the screen while measuring, on against switched off ("Linie=0", the program as
-# before the line): CPU while measuring, samples per second, CPU while a finished line waits
-# and idle CPU after it went. Prints the figures and their ratios. Needs no display: every
-# round runs on an Xvfb display of its own.
+# before the line): CPU and samples per second while measuring with the mouse moving right
+# and diagonally, CPU while a finished line waits, idle CPU after it went and CPU while setting
+# the scale. Prints the figures and their ratios. Needs no display: every round runs on an
+# Xvfb display of its own.
 # KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout);
 # KELVARO_BENCH_ROUNDS the number of start-up rounds (default 5); KELVARO_BENCH_LINE_ROUNDS
 # the number of measuring sessions with the line on and off each (default 2).

@@ -7,10 +7,9 @@
 
 namespace {
 
-// Three one-pixel lines side by side, across the segment's main direction, and a square of
-// the line's width at its end, where the next segment turns. One-pixel lines are the cheapest
-// a DC draws (a wide pen with round ends makes a polygon and two discs per segment), and the
-// squares close every joint, so the steps of a path meet without gaps.
+// Three one-pixel lines side by side across the segment's main direction (a wide pen with
+// round ends would make a polygon and two discs per segment), and a square of the line's width
+// at its end, where the next segment turns.
 void Segment(HDC dc, const LineStyle& style, const POINT& from, const POINT& to) {
     constexpr int kHalf = kLineWidth / 2;
     const bool flat = std::abs(to.x - from.x) >= std::abs(to.y - from.y);

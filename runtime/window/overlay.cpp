@@ -52,7 +52,7 @@ static_assert(kColourKey != kLineColour && kColourKey != kStartRingColour,
 constexpr DWORD kOverlayExStyle =
     WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
 constexpr int kTileSize = 128;
-// How far a drawing reaches beyond its points: half the pen, the start ring.
+// How far a drawing reaches beyond its points: half the line's width, the start ring.
 constexpr int kLineReach = kLineWidth / 2 + 1;
 constexpr int kDotReach = kStartRingRadius + 1;
 

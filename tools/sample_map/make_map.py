@@ -268,7 +268,8 @@ def draw_woods(c, avoid):
         for gy in range(int(cy - ry * 1.2), int(cy + ry * 1.2), 15):
             for gx in range(int(cx - rx * 1.2), int(cx + rx * 1.2), 15):
                 x, y = gx + rng.uniform(-4, 4), gy + rng.uniform(-4, 4)
-                if not inside(outline, x, y) or any(distance_to_polyline(p, x, y) < 9 for p in avoid):
+                if not inside(outline, x, y) or any(
+                        distance_to_polyline(p, x, y) < 9 for p in avoid):
                     continue
                 tree(c, x, y)
 

@@ -191,7 +191,7 @@ def main():
 
     k_start = statistics.median(times["Kelvaro"])
     m_start = statistics.median(times["minimal"])
-    rate = watched["changes"] / (watched["elapsed"] / 1000.0)
+    rate = first["rate"]
     k_peak = max(p for p in peaks["Kelvaro"] if p)
     m_peak = max(p for p in peaks["minimal"] if p)
     print("start-up to the centred window (median of %d, from program start):" % ROUNDS)
