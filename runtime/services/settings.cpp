@@ -10,112 +10,80 @@
 // the old file is there but cannot be copied (unreadable, locked), no new file is started:
 // one holding only the written key would hide every other value from then on. The write
 // fails instead, with the usual warning, and the next write tries the copy again.
+// settings_files.cpp says where the old file is looked for.
+//
+// Paths go to the wide ("W") calls, so a user's folder named outside the ANSI code page works;
+// sections, keys and values are ANSI texts converted with the ANSI code page both ways. The
+// profile functions write a file in the encoding it already has, and a new one in the ANSI code
+// page, so the file holds the same bytes the "A" calls wrote and earlier versions still read it.
 #include "runtime/services/settings.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 
+#include "runtime/core/ansi_text.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/system_folder.h"
+#include "runtime/services/settings_files.h"
 
 namespace {
 
 constexpr DWORD kValueBuffer = 256;  // at most 255 characters come back
+constexpr std::size_t kValueLimit = kValueBuffer - 1;
 
-// The user's roaming application-data folder, or "" when the system names none.
-std::string RoamingAppData() {
-    char path[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)) &&
-        path[0] != '\0') {
-        return path;
+// The path to read from: the application-data file once it exists, else the old file, else
+// the file text.
+std::wstring ReadPath(const RtString& file) {
+    std::wstring text = WideFromAnsi(file.Data());
+    if (!IsBareFileName(file.Data()))
+        return text;
+    std::wstring folder = SettingsFolder();
+    if (!folder.empty()) {
+        std::wstring path = folder + L"\\" + text;
+        if (IsFile(path))
+            return path;
     }
-    char variable[MAX_PATH] = {};
-    DWORD n = GetEnvironmentVariableA("APPDATA", variable, sizeof variable);
-    if (n > 0 && n < sizeof variable)
-        return variable;
-    return std::string();
-}
-
-std::string SettingsFolder() {
-    std::string appData = RoamingAppData();
-    return appData.empty() ? appData : appData + "\\Kelvaro";
-}
-
-bool IsFile(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The same bare name in the Windows directory, where the profile functions put it.
-std::string WindowsDirectoryFile(const RtString& file) {
-    char directory[MAX_PATH] = {};
-    UINT n = GetWindowsDirectoryA(directory, sizeof directory);
-    if (n == 0 || n >= sizeof directory)
-        return std::string();
-    return std::string(directory) + "\\" + file.Data();
-}
-
-// The path to read from: the application-data file once it exists, else the file text.
-std::string ReadPath(const RtString& file) {
-    if (IsBareFileName(file.Data())) {
-        std::string folder = SettingsFolder();
-        if (!folder.empty()) {
-            std::string path = folder + "\\" + file.Data();
-            if (IsFile(path))
-                return path;
-        }
-    }
-    return file.Data();
-}
-
-// Whether an old file may hold settings: a file is there, or what is there cannot even be
-// looked at. A folder of that name or nothing at all holds none.
-bool MayHoldSettings(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        DWORD error = GetLastError();
-        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-    }
-    return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    std::wstring old = OldSettingsFile(text);
+    return old.empty() ? text : old;
 }
 
 // Makes `path` a copy of `old`. The copy is made under a temporary name in the same folder
 // and then moved into place, so a copy that breaks off never leaves a partial file that later
 // reads would take for the settings. False when there is no complete copy at `path`.
-bool CopyOldFile(const std::string& old, const std::string& folder, const std::string& path) {
-    char temporary[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), "kv", 0, temporary) == 0)
+bool CopyOldFile(const std::wstring& old, const std::wstring& folder, const std::wstring& path) {
+    wchar_t temporary[MAX_PATH] = {};
+    if (GetTempFileNameW(folder.c_str(), L"kv", 0, temporary) == 0)
         return false;
-    if (!CopyFileA(old.c_str(), temporary, FALSE)) {
-        DeleteFileA(temporary);
+    if (!CopyFileW(old.c_str(), temporary, FALSE)) {
+        DeleteFileW(temporary);
         return false;
     }
-    SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL);  // a read-only original
-    if (!MoveFileExA(temporary, path.c_str(), 0)) {
-        DeleteFileA(temporary);
+    SetFileAttributesW(temporary, FILE_ATTRIBUTE_NORMAL);  // a read-only original
+    if (!MoveFileExW(temporary, path.c_str(), 0)) {
+        DeleteFileW(temporary);
         return IsFile(path);  // another instance started the file first: use that one
     }
     return true;
 }
 
 // The path to write to. For a bare name this makes the folder and, the first time, copies
-// the old file from the Windows directory. False when the old file exists but could not be
-// copied: the write must not start a new file without the values kept in the old one.
-bool WritePath(const RtString& file, std::string* path) {
-    *path = file.Data();
+// the old file. False when the old file exists but could not be copied: the write must not
+// start a new file without the values kept in the old one.
+bool WritePath(const RtString& file, std::wstring* path) {
+    *path = WideFromAnsi(file.Data());
     if (!IsBareFileName(file.Data()))
         return true;
-    std::string folder = SettingsFolder();
+    std::wstring folder = SettingsFolder();
     if (folder.empty())
         return true;
-    CreateDirectoryA(folder.c_str(), nullptr);  // already there is fine
-    *path = folder + "\\" + file.Data();
+    CreateDirectoryW(folder.c_str(), nullptr);  // already there is fine
+    std::wstring name = *path;
+    *path = folder + L"\\" + name;
     if (IsFile(*path))
         return true;
-    std::string old = WindowsDirectoryFile(file);
-    if (old.empty() || !MayHoldSettings(old))
+    std::wstring old = OldSettingsFile(name);
+    if (old.empty())
         return true;  // nothing to keep: the write starts a new file
     return CopyOldFile(old, folder, *path);
 }
@@ -123,16 +91,24 @@ bool WritePath(const RtString& file, std::string* path) {
 }  // namespace
 
 RtString ReadSetting(RtString file, RtString section, RtString key) {
-    char value[kValueBuffer] = {};
-    std::string path = ReadPath(file);
-    GetPrivateProfileStringA(section.Data(), key.Data(), "", value, kValueBuffer, path.c_str());
-    return RtString(value);
+    wchar_t value[kValueBuffer] = {};
+    std::wstring path = ReadPath(file);
+    DWORD n = GetPrivateProfileStringW(WideFromAnsi(section.Data()).c_str(),
+                                       WideFromAnsi(key.Data()).c_str(), L"", value, kValueBuffer,
+                                       path.c_str());
+    // In a double-byte code page 255 characters can take more bytes: the text stays within
+    // the 255 bytes the ANSI call gave, cut between characters.
+    std::string text = AnsiFromWide(value, n);
+    while (text.size() > kValueLimit && n > 0) text = AnsiFromWide(value, --n);
+    return RtString(text.c_str());
 }
 
 void WriteSetting(RtString file, RtString section, RtString key, RtString value) {
-    std::string path;
+    std::wstring path;
     if (!WritePath(file, &path) ||
-        !WritePrivateProfileStringA(section.Data(), key.Data(), value.Data(), path.c_str())) {
+        !WritePrivateProfileStringW(WideFromAnsi(section.Data()).c_str(),
+                                    WideFromAnsi(key.Data()).c_str(),
+                                    WideFromAnsi(value.Data()).c_str(), path.c_str())) {
         ReportWarning(ERR_WRITE, file);
     }
 }
