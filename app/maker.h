@@ -14,7 +14,8 @@ constexpr const char kHelpTitlePrefix[] = "Kelvaro - Hilfe Datei";
 
 // The scale lives in "talvisk.ini", a bare name that the settings store keeps in
 // %APPDATA%\Kelvaro; until that file exists, the Windows directory's file of the same name is
-// still read. The key names are swapped with respect to what they hold: "Pixel" keeps the
+// still read (its copy in %LOCALAPPDATA%\VirtualStore, where file virtualisation put it,
+// first). The key names are swapped with respect to what they hold: "Pixel" keeps the
 // metres, "Meter" the pixels.
 constexpr const char kSettingsFile[] = "talvisk.ini";
 constexpr const char kSettingsSection[] = "Einstellung";
