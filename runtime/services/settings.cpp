@@ -4,13 +4,13 @@
 // Where a file lives: a file text with a directory ("\", "/" or ":") is used unchanged. A bare
 // name such as "talvisk.ini" would land in the Windows directory, which a standard user cannot
 // write, so a bare name is kept in the user's roaming application data, in a "Kelvaro" folder
-// created on the first write. Until that file exists, reads still go to the bare name (the
-// Windows directory), so settings saved there by earlier versions are found; the first write
-// starts the new file as a copy of that old one, so the values not written yet stay too. When
-// the old file is there but cannot be copied (unreadable, locked), no new file is started:
-// one holding only the written key would hide every other value from then on. The write
-// fails instead, with the usual warning, and the next write tries the copy again.
-// settings_files.cpp says where the old file is looked for.
+// created on the first write. Until that file exists, reads still go to the old file that
+// earlier versions left (settings_files.cpp says where it is looked for), so their settings are
+// found; the first write starts the new file as a copy of that old one, so the values not
+// written yet stay too. When the old file is there but cannot be copied (unreadable, locked),
+// no new file is started: one holding only the written key would hide every other value from
+// then on. The write fails instead, with the usual warning, and the next write tries the copy
+// again.
 //
 // Paths go to the wide ("W") calls, so a user's folder named outside the ANSI code page works;
 // sections, keys and values are ANSI texts converted with the ANSI code page both ways. The
