@@ -1,0 +1,59 @@
+// Accuracy of road following against the maps' ground truth: every road and path of the
+// sample hiking map and every street of the town plan, traced by a sloppy hand with several
+// seeds, measures within 0.5 % of the true length between the perpendicular projections of
+// the two clicks onto the true centre line. The worst error of each road is printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/road/road_following.h"
+#include "tests/road/road_pictures.h"
+
+namespace {
+
+constexpr std::uint32_t kSeeds = 6;
+constexpr double kTolerance = 0.005;
+
+// The map is placed at a screen point other than (0, 0), as a map viewer's window would be.
+void ExpectEveryRoadWithinTolerance(const char* name) {
+    TestMap map;
+    ASSERT_TRUE(LoadTestMap(KELVARO_ROAD_PICTURES, name, -37, 52, &map));
+    for (const auto& [id, road] : map.roads) {
+        const double total = PolylineLength(road.points);
+        ASSERT_NEAR(total, road.length, 0.02) << id;
+        double worst = 0.0;
+        for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            const HandTrace hand = SloppyHand(road.points, seed * 7919u, map.picture);
+            const RoadResult result = FollowRoad(map.picture, hand.samples);
+            const double from = ProjectOnto(road.points, hand.startClick, 0.0, 30.0);
+            const double to = ProjectOnto(road.points, hand.endClick, total - 30.0, total);
+            const double truth = to - from;
+            EXPECT_EQ(result.verdict, kRoadFollowed) << name << " " << id << " seed " << seed;
+            if (result.verdict != kRoadFollowed) {
+                worst = INFINITY;
+                continue;
+            }
+            const double error = (result.length - truth) / truth;
+            EXPECT_LE(std::fabs(error), kTolerance)
+                << name << " " << id << " seed " << seed << ": " << result.length << " px, true "
+                << truth << " px";
+            if (std::fabs(error) > std::fabs(worst)) {
+                worst = error;
+            }
+        }
+        std::printf("%s %-4s %-24s %8.1f px  worst %+.3f %%\n", name, id.c_str(), road.name.c_str(),
+                    total, 100.0 * worst);
+    }
+}
+
+TEST(RoadAccuracy, EveryRoadAndPathOfTheSampleMap) {
+    ExpectEveryRoadWithinTolerance("wanderkarte");
+}
+
+TEST(RoadAccuracy, EveryStreetOfTheTownPlan) {
+    ExpectEveryRoadWithinTolerance("stadtplan");
+}
+
+}  // namespace
