@@ -15,8 +15,8 @@ namespace road {
 namespace {
 
 constexpr double kSameColour = 10.0;        // colour distance of one ink (rendering noise)
-constexpr std::int32_t kStartRadius = 8;    // candidates come from this near the start click
-constexpr std::int32_t kEndRadius = 5;      // the road must reach this near the end click
+constexpr std::int32_t kClickRadius = 12;   // candidates come from this near the start click,
+                                            // and the road must reach this near the end click
 constexpr std::int32_t kSampleRadius = 14;  // and this near the trace samples
 constexpr double kSampleShare = 0.6;        // near at least this share of them
 constexpr std::int32_t kAreaRadius = 20;    // the 41 x 41 window of the background test
@@ -115,7 +115,7 @@ double ColourDistance(std::uint32_t a, std::uint32_t b) {
 bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
                       RoadColour* colour) {
     const Pixel start = trace.front(), end = trace.back();
-    std::vector<Counted> candidates = ColoursNear(picture, start, kStartRadius);
+    std::vector<Counted> candidates = ColoursNear(picture, start, kClickRadius);
     if (candidates.size() > kMaxCandidates) {
         candidates.resize(kMaxCandidates);
     }
@@ -131,7 +131,7 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
         if (c.count < 3 || Background(picture, start, c.rgb) || Background(picture, end, c.rgb)) {
             continue;
         }
-        const std::int32_t atEnd = CountNear(picture, end, kEndRadius, c.rgb, nullptr);
+        const std::int32_t atEnd = CountNear(picture, end, kClickRadius, c.rgb, nullptr);
         if (atEnd == 0) {
             continue;
         }
@@ -142,7 +142,9 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
         if (near < kSampleShare * static_cast<double>(samples.size())) {
             continue;
         }
-        const std::int32_t score = c.count + CountNear(picture, end, kStartRadius, c.rgb, nullptr);
+        const std::int32_t score = c.count + CountNear(picture, end, kClickRadius, c.rgb, nullptr);
+        fprintf(stderr, "cand %06x count %d score %d near %zu/%zu\n", c.rgb, c.count, score, near,
+                samples.size());
         if (!found || score > best) {
             found = true;
             best = score;

@@ -13,8 +13,9 @@
 namespace road {
 namespace {
 
-constexpr double kCutBack = 3.0;     // px cut off each end beyond a road width
-constexpr double kClickSlack = 3.0;  // px a click may lie outside the road's half width
+constexpr double kCutBack = 3.0;         // px cut off each end beyond a road width
+constexpr double kClickSlack = 3.0;      // px a click may lie outside the road's half width
+constexpr std::size_t kGoodStretch = 5;  // measured points in a row where an end may begin
 
 // The line from one end, cut back and carried to the click's projection; false when the
 // click lies beside the line.
@@ -70,6 +71,28 @@ bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point clic
     return best <= slack;
 }
 
+// How much to cut off one end: a few pixels plus a road width, and at least up to the first
+// stretch measured by cross-sections of its own (at a junction the road's own colour begins
+// only some way from the click); never more than a third of the line.
+double CutBack(const RefinedLine& line, double total, bool fromEnd) {
+    const std::size_t n = line.points.size();
+    auto at = [&](std::size_t i) { return fromEnd ? n - 1 - i : i; };
+    double cut = kCutBack + line.roadWidth, walked = 0.0;
+    for (std::size_t i = 0; i + kGoodStretch < n && i < line.measured.size(); ++i) {
+        bool good = true;
+        for (std::size_t k = 0; k < kGoodStretch && good; ++k) {
+            good = line.measured[at(i + k)] != 0;
+        }
+        if (good) {
+            cut = std::max(cut, walked + 1.0);
+            break;
+        }
+        const Point a = line.points[at(i)], b = line.points[at(i + 1)];
+        walked += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return std::min(cut, total / 3);
+}
+
 }  // namespace
 
 double PolylineLength(const std::vector<Point>& points) {
@@ -104,15 +127,16 @@ RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick
     if (line.points.size() < 2) {
         return kRoadNoPath;
     }
-    const double cut = std::min(kCutBack + line.roadWidth, PolylineLength(line.points) / 4);
+    const double total = PolylineLength(line.points);
     const double slack = 0.5 * line.roadWidth + kClickSlack;
     std::vector<Point> fromStart;
-    if (!OneEnd(line.points, cut, slack, startClick, &fromStart)) {
+    if (!OneEnd(line.points, CutBack(line, total, false), slack, startClick, &fromStart)) {
         return kRoadClicksOffLine;
     }
     std::reverse(fromStart.begin(), fromStart.end());
     std::vector<Point> both;
-    if (fromStart.size() < 2 || !OneEnd(fromStart, cut, slack, endClick, &both)) {
+    if (fromStart.size() < 2 ||
+        !OneEnd(fromStart, CutBack(line, total, true), slack, endClick, &both)) {
         return fromStart.size() < 2 ? kRoadNoPath : kRoadClicksOffLine;
     }
     std::reverse(both.begin(), both.end());

@@ -15,6 +15,8 @@
 namespace road {
 namespace {
 
+constexpr double kFarColour = 442.0;  // beyond the largest distance of two colours
+
 // Two-pass chamfer distance (steps 1 and sqrt 2): d holds 0 at the sources and a large value
 // elsewhere, and the distance to the nearest source afterwards.
 void ChamferDistance(std::vector<float>& d, std::int32_t w, std::int32_t h) {
@@ -67,6 +69,20 @@ double RoadField::MembershipAt(double x, double y) const {
            ay * ((1 - ax) * at(x0, y0 + 1) + ax * at(x0 + 1, y0 + 1));
 }
 
+double RoadField::ColourDistanceAt(double x, double y) const {
+    if (!(x > left - 1.0 && y > top - 1.0 && x < left + width && y < top + height)) {
+        return kFarColour;
+    }
+    const double fx = std::floor(x), fy = std::floor(y);
+    const double ax = x - fx, ay = y - fy;
+    const std::int32_t x0 = static_cast<std::int32_t>(fx), y0 = static_cast<std::int32_t>(fy);
+    auto at = [this](std::int32_t px, std::int32_t py) {
+        return Inside(px, py) ? colourDistance[Index(px, py)] / 64.0 : kFarColour;
+    };
+    return (1 - ay) * ((1 - ax) * at(x0, y0) + ax * at(x0 + 1, y0)) +
+           ay * ((1 - ax) * at(x0, y0 + 1) + ax * at(x0 + 1, y0 + 1));
+}
+
 bool BuildRoadField(const ScreenPicture& picture, const std::vector<Pixel>& trace,
                     const RoadColour& colour, RoadField* field) {
     std::int32_t x0 = trace.front().x, x1 = x0, y0 = trace.front().y, y1 = y0;
@@ -111,12 +127,15 @@ bool BuildRoadField(const ScreenPicture& picture, const std::vector<Pixel>& trac
 
     // Membership, and the distance of road pixels to the nearest pixel that is not road.
     field->membership.assign(n, 0);
+    field->colourDistance.assign(n, 0);
     for (std::int32_t y = 0; y < h; ++y) {
         const std::uint32_t* row =
             &picture.pixels[static_cast<std::size_t>(y0 + y) * picture.width + x0];
         for (std::int32_t x = 0; x < w; ++x) {
-            const double m = 1.0 - ColourDistance(row[x], colour.rgb) / colour.spread;
+            const double d = ColourDistance(row[x], colour.rgb);
+            const double m = 1.0 - d / colour.spread;
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            field->colourDistance[i] = static_cast<std::uint16_t>(std::lround(d * 64.0));
             field->membership[i] =
                 m <= 0.0 ? 0 : static_cast<std::uint8_t>(std::lround(std::min(1.0, m) * 255.0));
             distance[i] = field->membership[i] >= 128 ? far : 0.0f;

@@ -38,9 +38,10 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
 // box widened by the corridor radius and clipped to the picture; every array is box-sized.
 struct RoadField {
     std::int32_t left = 0, top = 0, width = 0, height = 0;  // the box in picture pixels
-    std::vector<std::uint8_t> membership;  // 0..255: how much each pixel looks like the road
-    std::vector<std::uint8_t> corridor;    // 1 where the search may go (near the trace)
-    std::vector<float> edgeDistance;       // distance to the nearest pixel that is not road
+    std::vector<std::uint8_t> membership;       // 0..255: how much each pixel looks like the road
+    std::vector<std::uint16_t> colourDistance;  // to the road colour, in 1/64 (edges to a pixel)
+    std::vector<std::uint8_t> corridor;         // 1 where the search may go (near the trace)
+    std::vector<float> edgeDistance;            // distance to the nearest pixel that is not road
     bool Inside(std::int32_t x, std::int32_t y) const {
         return x >= left && y >= top && x < left + width && y < top + height;
     }
@@ -49,6 +50,8 @@ struct RoadField {
     }
     // Membership 0..1 at a point, bilinear between pixel middles; 0 outside the box.
     double MembershipAt(double x, double y) const;
+    // The colour distance to the road colour at a point, bilinear; the largest outside the box.
+    double ColourDistanceAt(double x, double y) const;
 };
 
 constexpr std::int32_t kCorridorRadius = 20;
@@ -68,8 +71,9 @@ std::vector<Pixel> LeastCostPath(const RoadField& field, Pixel start, Pixel end,
 // road_refine.cpp: the chain moved onto the middle of the road, points about 1 px apart.
 struct RefinedLine {
     std::vector<Point> points;
-    double roadWidth = 0.0;   // median width of the cross-sections that found the road
-    double foundShare = 0.0;  // share of the cross-sections that found the road
+    double roadWidth = 0.0;      // median width of the cross-sections that found the road
+    double foundShare = 0.0;     // share of the cross-sections that found the road
+    std::vector<char> measured;  // per point: moved by its own cross-section, not bridged
 };
 RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain);
 
