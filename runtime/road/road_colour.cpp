@@ -143,8 +143,6 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
             continue;
         }
         const std::int32_t score = c.count + CountNear(picture, end, kClickRadius, c.rgb, nullptr);
-        fprintf(stderr, "cand %06x count %d score %d near %zu/%zu\n", c.rgb, c.count, score, near,
-                samples.size());
         if (!found || score > best) {
             found = true;
             best = score;

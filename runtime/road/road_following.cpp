@@ -74,8 +74,6 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         return kRoadNoPath;
     }
     const road::OffRoad off = road::MeasureOffRoad(field, chain);
-    fprintf(stderr, "colour %06x spread %.1f chain %zu off longest %.1f share %.2f\n", colour.rgb,
-            colour.spread, chain.size(), off.longest, off.share);
     if (off.longest > kMaxOffRoadStretch || off.share > kMaxOffRoadShare) {
         return kRoadOffRoad;
     }
