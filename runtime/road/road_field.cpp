@@ -1,13 +1,13 @@
 // The field the search runs in: the box around the trace (its bounding box widened by the
-// corridor radius, clipped to the picture), the corridor inside it (pixels within the radius
-// of the straight segments between the samples), each pixel's membership of the road colour
-// (1 at the colour, falling linearly to 0 at the colour spread) and each road pixel's distance
-// to the road's edge, which keeps the least-cost way in the middle of the road.
+// corridor radius and the reach of the cross-sections, clipped to the picture), the corridor
+// inside it (pixels within the radius of the straight segments between the samples), each
+// pixel's membership of the road colour (1 at the colour, falling linearly to 0 at the colour
+// spread) and each road pixel's distance to the road's edge (up to a few pixels), which keeps
+// the least-cost way in the middle of the road. Colours are looked at only near the corridor.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "runtime/road/road_steps.h"
@@ -15,40 +15,58 @@
 namespace road {
 namespace {
 
-constexpr double kFarColour = 442.0;  // beyond the largest distance of two colours
+constexpr double kFarColour = 442.0;        // beyond the largest distance of two colours
+constexpr std::int32_t kColourMargin = 12;  // px beyond the corridor where colours are read
+constexpr std::int32_t kEdgeReach = 3;      // edge distances are counted up to this
 
-// Two-pass chamfer distance (steps 1 and sqrt 2): d holds 0 at the sources and a large value
-// elsewhere, and the distance to the nearest source afterwards.
-void ChamferDistance(std::vector<float>& d, std::int32_t w, std::int32_t h) {
-    const float diagonal = static_cast<float>(std::sqrt(2.0));
-    for (std::int32_t y = 0; y < h; ++y) {
-        for (std::int32_t x = 0; x < w; ++x) {
-            float& v = d[static_cast<std::size_t>(y) * w + x];
-            if (x > 0)
-                v = std::min(v, d[static_cast<std::size_t>(y) * w + x - 1] + 1.0f);
-            if (y > 0) {
-                const std::size_t up = static_cast<std::size_t>(y - 1) * w + x;
-                v = std::min(v, d[up] + 1.0f);
-                if (x > 0)
-                    v = std::min(v, d[up - 1] + diagonal);
-                if (x + 1 < w)
-                    v = std::min(v, d[up + 1] + diagonal);
+// Marks the pixels within radius of the segment a-b (box coordinates) with at least `mark`: a
+// capsule, which meets each row in one span.
+void MarkCapsule(std::vector<std::uint8_t>& marks, std::int32_t w, std::int32_t h, double ax,
+                 double ay, double bx, double by, double r, std::uint8_t mark) {
+    const double dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
+    const std::int32_t rowFrom =
+        std::max(0, static_cast<std::int32_t>(std::floor(std::min(ay, by) - r)));
+    const std::int32_t rowTo =
+        std::min(h - 1, static_cast<std::int32_t>(std::ceil(std::max(ay, by) + r)));
+    for (std::int32_t y = rowFrom; y <= rowTo; ++y) {
+        double lo = INFINITY, hi = -INFINITY;
+        const double ends[2][2] = {{ax, ay}, {bx, by}};
+        for (const auto& e : ends) {
+            const double half = r * r - (y - e[1]) * (y - e[1]);
+            if (half >= 0) {
+                lo = std::min(lo, e[0] - std::sqrt(half));
+                hi = std::max(hi, e[0] + std::sqrt(half));
             }
         }
-    }
-    for (std::int32_t y = h - 1; y >= 0; --y) {
-        for (std::int32_t x = w - 1; x >= 0; --x) {
-            float& v = d[static_cast<std::size_t>(y) * w + x];
-            if (x + 1 < w)
-                v = std::min(v, d[static_cast<std::size_t>(y) * w + x + 1] + 1.0f);
-            if (y + 1 < h) {
-                const std::size_t down = static_cast<std::size_t>(y + 1) * w + x;
-                v = std::min(v, d[down] + 1.0f);
-                if (x > 0)
-                    v = std::min(v, d[down - 1] + diagonal);
-                if (x + 1 < w)
-                    v = std::min(v, d[down + 1] + diagonal);
+        if (len > 0) {
+            // Between the ends: limit0 <= c0 + cx * x <= limit1 across the segment (the
+            // distance to its line) and along it (the position between its ends).
+            double bandLo = -INFINITY, bandHi = INFINITY;
+            auto within = [&](double cx, double c0, double limit0, double limit1) {
+                if (cx == 0) {
+                    if (c0 < limit0 || c0 > limit1)
+                        bandLo = INFINITY;
+                    return;
+                }
+                const double u = (limit0 - c0) / cx, v = (limit1 - c0) / cx;
+                bandLo = std::max(bandLo, std::min(u, v));
+                bandHi = std::min(bandHi, std::max(u, v));
+            };
+            const double nx = -dy / len, ny = dx / len, ux = dx / len, uy = dy / len;
+            within(nx, -ax * nx + (y - ay) * ny, -r, r);
+            within(ux, -ax * ux + (y - ay) * uy, 0.0, len);
+            if (bandLo <= bandHi) {
+                lo = std::min(lo, bandLo);
+                hi = std::max(hi, bandHi);
             }
+        }
+        const std::int32_t from =
+            std::max(0, static_cast<std::int32_t>(std::ceil(std::max(lo, -1.0))));
+        const std::int32_t to =
+            std::min(w - 1, static_cast<std::int32_t>(std::floor(std::min(hi, double(w)))));
+        std::uint8_t* row = &marks[static_cast<std::size_t>(y) * w];
+        for (std::int32_t x = from; x <= to; ++x) {
+            row[x] = std::max(row[x], mark);
         }
     }
 }
@@ -92,10 +110,11 @@ bool BuildRoadField(const ScreenPicture& picture, const std::vector<Pixel>& trac
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
-    x0 = std::max(0, x0 - kCorridorRadius);
-    y0 = std::max(0, y0 - kCorridorRadius);
-    x1 = std::min(picture.width - 1, x1 + kCorridorRadius);
-    y1 = std::min(picture.height - 1, y1 + kCorridorRadius);
+    const std::int32_t margin = kCorridorRadius + kColourMargin;
+    x0 = std::max(0, x0 - margin);
+    y0 = std::max(0, y0 - margin);
+    x1 = std::min(picture.width - 1, x1 + margin);
+    y1 = std::min(picture.height - 1, y1 + margin);
     const std::int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
     if (static_cast<std::int64_t>(w) * h > kMaxBoxPixels) {
         return false;
@@ -105,44 +124,70 @@ bool BuildRoadField(const ScreenPicture& picture, const std::vector<Pixel>& trac
     field->width = w;
     field->height = h;
     const std::size_t n = static_cast<std::size_t>(w) * h;
-    const float far = std::numeric_limits<float>::max() / 4;
 
-    // The corridor: the distance to the trace's segments, each walked pixel by pixel.
-    std::vector<float> distance(n, far);
+    // 2: the corridor the search may use; 1: the margin where colours are read as well.
+    std::vector<std::uint8_t>& marks = field->corridor;
+    marks.assign(n, 0);
     for (std::size_t i = 0; i + 1 < trace.size(); ++i) {
-        const Pixel a = trace[i], b = trace[i + 1];
-        const std::int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-        for (std::int32_t k = 0; k <= steps; ++k) {
-            const double t = steps == 0 ? 0.0 : static_cast<double>(k) / steps;
-            const std::int32_t x = static_cast<std::int32_t>(std::lround(a.x + (b.x - a.x) * t));
-            const std::int32_t y = static_cast<std::int32_t>(std::lround(a.y + (b.y - a.y) * t));
-            distance[field->Index(x, y)] = 0.0f;
-        }
-    }
-    ChamferDistance(distance, w, h);
-    field->corridor.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        field->corridor[i] = distance[i] <= static_cast<float>(kCorridorRadius) ? 1 : 0;
+        const double ax = trace[i].x - x0, ay = trace[i].y - y0;
+        const double bx = trace[i + 1].x - x0, by = trace[i + 1].y - y0;
+        MarkCapsule(marks, w, h, ax, ay, bx, by, margin, 1);
+        MarkCapsule(marks, w, h, ax, ay, bx, by, kCorridorRadius, 2);
     }
 
-    // Membership, and the distance of road pixels to the nearest pixel that is not road.
     field->membership.assign(n, 0);
-    field->colourDistance.assign(n, 0);
+    field->colourDistance.assign(n, static_cast<std::uint16_t>(kFarColour * 64.0));
     for (std::int32_t y = 0; y < h; ++y) {
         const std::uint32_t* row =
             &picture.pixels[static_cast<std::size_t>(y0 + y) * picture.width + x0];
         for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (marks[i] == 0) {
+                continue;
+            }
             const double d = ColourDistance(row[x], colour.rgb);
             const double m = 1.0 - d / colour.spread;
-            const std::size_t i = static_cast<std::size_t>(y) * w + x;
             field->colourDistance[i] = static_cast<std::uint16_t>(std::lround(d * 64.0));
             field->membership[i] =
                 m <= 0.0 ? 0 : static_cast<std::uint8_t>(std::lround(std::min(1.0, m) * 255.0));
-            distance[i] = field->membership[i] >= 128 ? far : 0.0f;
         }
     }
-    ChamferDistance(distance, w, h);
-    field->edgeDistance.swap(distance);
+
+    // The distance of each road pixel of the corridor to the nearest pixel that is not road,
+    // looked for among the pixels up to kEdgeReach away, nearest first.
+    struct Offset {
+        std::int32_t dx, dy;
+        float distance;
+    };
+    std::vector<Offset> around;
+    for (std::int32_t dy = -kEdgeReach; dy <= kEdgeReach; ++dy) {
+        for (std::int32_t dx = -kEdgeReach; dx <= kEdgeReach; ++dx) {
+            const float d = static_cast<float>(std::hypot(dx, dy));
+            if ((dx != 0 || dy != 0) && d <= kEdgeReach)
+                around.push_back({dx, dy, d});
+        }
+    }
+    std::sort(around.begin(), around.end(),
+              [](const Offset& a, const Offset& b) { return a.distance < b.distance; });
+    field->edgeDistance.assign(n, 0);
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (marks[i] != 2 || field->membership[i] < 128) {
+                continue;
+            }
+            float d = static_cast<float>(kEdgeReach);
+            for (const Offset& o : around) {
+                const std::int32_t ox = x + o.dx, oy = y + o.dy;
+                if (ox >= 0 && oy >= 0 && ox < w && oy < h &&
+                    field->membership[static_cast<std::size_t>(oy) * w + ox] < 128) {
+                    d = o.distance;
+                    break;
+                }
+            }
+            field->edgeDistance[i] = static_cast<std::uint8_t>(std::lround(d * 64.0f));
+        }
+    }
     return true;
 }
 

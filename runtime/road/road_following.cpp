@@ -69,7 +69,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     const std::vector<road::Pixel> chain =
         road::LeastCostPath(field, samples.front(), samples.back(), &result->searchBytes);
     result->searchBytes += static_cast<std::uint64_t>(field.membership.size()) *
-                           (2 * sizeof(std::uint8_t) + sizeof(float));
+                           (3 * sizeof(std::uint8_t) + sizeof(std::uint16_t));
     if (chain.size() < 2) {
         return kRoadNoPath;
     }

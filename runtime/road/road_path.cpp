@@ -20,7 +20,7 @@ constexpr std::uint8_t kNoStep = 0xFF;
 constexpr std::uint8_t kClosed = 0x80;
 
 struct Open {
-    double estimate;  // cost so far plus the straight distance to the end
+    float estimate;  // cost so far plus the straight distance to the end
     std::int32_t index;
     bool operator>(const Open& o) const { return estimate > o.estimate; }
 };
@@ -34,11 +34,10 @@ std::vector<Pixel> LeastCostPath(const RoadField& field, Pixel start, Pixel end,
         return chain;
     }
     const std::size_t n = static_cast<std::size_t>(field.width) * field.height;
-    std::vector<float> cost(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        cost[i] = static_cast<float>(1.0 + 20.0 * (1.0 - field.membership[i] / 255.0) +
-                                     1.0 / (1.0 + field.edgeDistance[i]));
-    }
+    auto cost = [&field](std::int32_t i) {
+        return 1.0 + 20.0 * (1.0 - field.membership[i] / 255.0) +
+               1.0 / (1.0 + field.edgeDistance[i] / 64.0);
+    };
     std::vector<float> spent(n, std::numeric_limits<float>::infinity());
     std::vector<std::uint8_t> step(n, kNoStep);  // the step that reached a pixel, | kClosed
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
@@ -48,7 +47,7 @@ std::vector<Pixel> LeastCostPath(const RoadField& field, Pixel start, Pixel end,
     };
     const std::int32_t from = field.Index(start.x, start.y), to = field.Index(end.x, end.y);
     spent[from] = 0.0f;
-    open.push({remaining(start.x, start.y), from});
+    open.push({static_cast<float>(remaining(start.x, start.y)), from});
     bool reached = false;
     while (!open.empty()) {
         const std::int32_t at = open.top().index;
@@ -68,20 +67,20 @@ std::vector<Pixel> LeastCostPath(const RoadField& field, Pixel start, Pixel end,
                 continue;
             }
             const std::int32_t next = field.Index(nx, ny);
-            if (!field.corridor[next] || (step[next] != kNoStep && (step[next] & kClosed))) {
+            if (field.corridor[next] != 2 || (step[next] != kNoStep && (step[next] & kClosed))) {
                 continue;
             }
             const double length = k < 4 ? 1.0 : std::sqrt(2.0);
-            const double total = spent[at] + 0.5 * (cost[at] + cost[next]) * length;
+            const double total = spent[at] + 0.5 * (cost(at) + cost(next)) * length;
             if (total < spent[next]) {
                 spent[next] = static_cast<float>(total);
                 step[next] = static_cast<std::uint8_t>(k);
-                open.push({total + remaining(nx, ny), next});
+                open.push({static_cast<float>(total + remaining(nx, ny)), next});
             }
         }
         mostOpen = std::max(mostOpen, open.size());
     }
-    *workBytes = n * (sizeof(float) * 2 + sizeof(std::uint8_t)) + mostOpen * sizeof(Open);
+    *workBytes = n * (sizeof(float) + sizeof(std::uint8_t)) + mostOpen * sizeof(Open);
     if (!reached) {
         return chain;
     }

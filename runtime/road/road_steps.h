@@ -35,13 +35,14 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
                       RoadColour* colour);
 
 // road_field.cpp: the part of the picture the search may use. The box is the trace's bounding
-// box widened by the corridor radius and clipped to the picture; every array is box-sized.
+// box widened by the corridor radius and a margin for the cross-sections, clipped to the
+// picture; every array is box-sized, colours are read only near the corridor.
 struct RoadField {
     std::int32_t left = 0, top = 0, width = 0, height = 0;  // the box in picture pixels
     std::vector<std::uint8_t> membership;       // 0..255: how much each pixel looks like the road
     std::vector<std::uint16_t> colourDistance;  // to the road colour, in 1/64 (edges to a pixel)
-    std::vector<std::uint8_t> corridor;         // 1 where the search may go (near the trace)
-    std::vector<float> edgeDistance;            // distance to the nearest pixel that is not road
+    std::vector<std::uint8_t> corridor;      // 2 where the search may go, 1 where colours are read
+    std::vector<std::uint8_t> edgeDistance;  // to the nearest pixel that is not road, 1/64 px
     bool Inside(std::int32_t x, std::int32_t y) const {
         return x >= left && y >= top && x < left + width && y < top + height;
     }
