@@ -1,7 +1,9 @@
 // Choosing the road's colour. Among the colours close to the start click, a colour is dropped
 // when it is background (it fills much of the neighbourhood of a click), when it is missing
 // near the end click, or when it is missing near most trace samples; of the rest the one with
-// most pixels near the two clicks wins, so a road's fill beats its thinner casing. The spread
+// most pixels near the clicks and the samples wins, so a road's fill beats its thinner casing.
+// A road leaving a junction may begin some way from a click in the middle of the other road,
+// hence the generous distance from the clicks. The spread
 // of the membership is the distance to the nearest other common colour near the start, so a
 // white road on near-white paper still stands apart from the paper.
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace road {
 namespace {
 
 constexpr double kSameColour = 10.0;        // colour distance of one ink (rendering noise)
-constexpr std::int32_t kClickRadius = 12;   // candidates come from this near the start click,
+constexpr std::int32_t kClickRadius = 16;   // candidates come from this near the start click,
                                             // and the road must reach this near the end click
 constexpr std::int32_t kSampleRadius = 14;  // and this near the trace samples
 constexpr double kSampleShare = 0.6;        // near at least this share of them
@@ -136,13 +138,16 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
             continue;
         }
         std::size_t near = 0;
+        std::int32_t alongTrace = 0;
         for (const Pixel& s : samples) {
-            near += CountNear(picture, s, kSampleRadius, c.rgb, nullptr) > 0 ? 1 : 0;
+            const std::int32_t count = CountNear(picture, s, kSampleRadius, c.rgb, nullptr);
+            near += count > 0 ? 1 : 0;
+            alongTrace += count;
         }
         if (near < kSampleShare * static_cast<double>(samples.size())) {
             continue;
         }
-        const std::int32_t score = c.count + CountNear(picture, end, kClickRadius, c.rgb, nullptr);
+        const std::int32_t score = c.count + atEnd + alongTrace;
         if (!found || score > best) {
             found = true;
             best = score;
