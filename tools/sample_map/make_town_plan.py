@@ -22,9 +22,8 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder when the build runs it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from make_map import catmull_rom, hex_colour, inside  # noqa: E402
-from raster import (Canvas, distance_to_polyline, polyline_length, text_width,  # noqa: E402
-                    write_png, write_ppm)
+from make_map import catmull_rom, inside, record_text, write_map  # noqa: E402
+from raster import Canvas, distance_to_polyline, polyline_length, text_width  # noqa: E402
 
 WIDTH, HEIGHT = 760, 560
 METRES_PER_PIXEL = 1
@@ -165,42 +164,12 @@ def draw(lines):
 
 
 def record(lines):
-    (x0, y0), (x1, y1) = SCALE_BAR
-    metres = round(math.hypot(x1 - x0, y1 - y0) * METRES_PER_PIXEL)
-    out = ["# Stadtplan Kelsheim: what is true about stadtplan.png (written by make_town_plan.py).",
-           "# Coordinates in pixels of the picture; (x, y) lies in the pixel (round(x), round(y)).",
-           "image %d %d" % (WIDTH, HEIGHT),
-           "scale_bar %d %d %d %d %d" % (x0, y0, x1, y1, metres),
-           "metres_per_pixel %d" % METRES_PER_PIXEL]
-    for street in STREETS:
-        pts = lines[street["id"]]
-        length = polyline_length(pts)
-        kind = "path" if street["style"] == "path" else "road"
-        out.append("road %s %s %s %.2f %.1f %s" % (street["id"], kind,
-                                                 hex_colour(STYLES[street["style"]]["fill"]),
-                                                 length, length * METRES_PER_PIXEL,
-                                                 street["name"]))
-        waypoints = [pts[0]] + list(street["waypoints"][1:-1]) + [pts[-1]]
-        out.append("waypoints %s %s" % (street["id"],
-                                         " ".join("%.2f,%.2f" % p for p in waypoints)))
-        out.append("points %s %s" % (street["id"], " ".join("%.2f,%.2f" % p for p in pts)))
-    return "\n".join(out) + "\n"
+    return record_text("Stadtplan Kelsheim", "stadtplan", "make_town_plan.py", (WIDTH, HEIGHT),
+                       SCALE_BAR, METRES_PER_PIXEL, STREETS, STYLES, lines)
 
 
 def main(argv):
-    if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--ppm"):
-        sys.stderr.write("usage: make_town_plan.py OUTDIR [--ppm]\n")
-        return 2
-    outdir = argv[1]
-    os.makedirs(outdir, exist_ok=True)
-    lines = centre_lines()
-    canvas = draw(lines)
-    write_png(os.path.join(outdir, "stadtplan.png"), canvas)
-    if len(argv) == 3:
-        write_ppm(os.path.join(outdir, "stadtplan.ppm"), canvas)
-    with open(os.path.join(outdir, "stadtplan.txt"), "w", encoding="utf-8", newline="\n") as f:
-        f.write(record(lines))
-    return 0
+    return write_map(argv, "stadtplan", centre_lines, draw, record)
 
 
 if __name__ == "__main__":
