@@ -43,7 +43,8 @@ std::vector<Pixel> LeastCostPath(const RoadField& field, Pixel start, Pixel end,
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
     std::size_t mostOpen = 0;
     auto remaining = [&](std::int32_t x, std::int32_t y) {
-        return std::hypot(static_cast<double>(end.x - x), static_cast<double>(end.y - y));
+        const double dx = end.x - x, dy = end.y - y;
+        return std::sqrt(dx * dx + dy * dy);
     };
     const std::int32_t from = field.Index(start.x, start.y), to = field.Index(end.x, end.y);
     spent[from] = 0.0f;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kSampleStep = 0.25;  // along a cross-section, px
 constexpr double kFirstReach = 12.0;  // half-length of the first cross-sections, px
-constexpr int kRounds = 4;
+constexpr int kRounds = 3;
 constexpr double kEdgeSearch = 3.0;  // px beyond where membership falls to 1/2
 // A cross-section counts when its width is within this share of the median: one that a label,
 // a junction or a crossing road cuts into is narrower or wider, and off the middle.
