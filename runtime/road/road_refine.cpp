@@ -1,11 +1,10 @@
 // From the chain of pixels to the road's centre line. The chain itself is no measure of
 // length (its steps zigzag), so it is resampled every pixel and smoothed lightly, and then a
 // few times each point is moved to the middle of the road's cross-section along the line's
-// normal: halfway between the road's edges, where membership (sampled bilinearly) crosses 1/2,
-// the road on both sides of a label's letters counting as one. Cross-sections much wider or
-// narrower than the median (junctions, labels) and those that find no road (gaps of a dashed
-// line, symbols) are ignored: their offsets are bridged from the neighbours. The offsets are
-// smoothed less where the line bends sharply, so hairpins keep their shape.
+// normal (road_cross_section.cpp). Cross-sections much wider or narrower than the median
+// (junctions, crossings, labels) and those that find no road (gaps of a dashed line, symbols)
+// are ignored: those stretches are bridged by a cubic curve between the measured neighbours.
+// The offsets are smoothed less where the line bends sharply, so hairpins keep their shape.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -15,14 +14,11 @@
 namespace road {
 namespace {
 
-constexpr double kSampleStep = 0.25;  // along a cross-section, px
 constexpr double kFirstReach = 12.0;  // half-length of the first cross-sections, px
 constexpr int kRounds = 3;
-constexpr double kEdgeSearch = 3.0;  // px beyond where membership falls to 1/2
 // A cross-section counts when its width is within this share of the median: one that a label,
 // a junction or a crossing road cuts into is narrower or wider, and off the middle.
 constexpr double kWidthTolerance = 0.15;
-constexpr double kFoundWidth = 0.5;  // px of road a cross-section needs to find the road
 
 std::vector<Point> Resample(const std::vector<Point>& in, double step) {
     std::vector<Point> out;
@@ -65,96 +61,6 @@ void Smooth(std::vector<Point>& p, int half, int passes) {
         }
         p.swap(q);
     }
-}
-
-struct Section {
-    double offset = 0.0;  // the middle between the road's two edges along the normal
-    double width = 0.0;   // between the edges, px
-    bool found = false;
-    bool open = false;  // the road ran past the end of the cross-section
-};
-
-struct Run {
-    double lo, hi;  // where membership crosses 1/2, along the normal
-    bool open;
-};
-
-// The cross-section at p along the unit normal (nx, ny): the run of road nearest to p, joined
-// with runs beside it (the road on the far side of a label's letters) as long as the whole
-// stays within maxSpan.
-Section Cut(const RoadField& field, Point p, double nx, double ny, double reach, double maxSpan) {
-    const int half = static_cast<int>(reach / kSampleStep);
-    std::vector<double> m(2 * half + 1);
-    for (int k = -half; k <= half; ++k) {
-        const double t = k * kSampleStep;
-        m[k + half] = field.MembershipAt(p.x + nx * t, p.y + ny * t);
-    }
-    auto along = [half](double k) { return (k - half) * kSampleStep; };
-    auto crossing = [&m](int a, int b) {  // between samples a and b, m[a] < 1/2 <= m[b]
-        return a + (b - a) * (0.5 - m[a]) / (m[b] - m[a]);
-    };
-    std::vector<Run> runs;
-    for (int k = 0; k <= 2 * half;) {
-        if (m[k] < 0.5) {
-            ++k;
-            continue;
-        }
-        int e = k;
-        while (e < 2 * half && m[e + 1] >= 0.5) ++e;
-        Run r{along(k > 0 ? crossing(k - 1, k) : 0), along(e < 2 * half ? crossing(e + 1, e) : e),
-              k == 0 || e == 2 * half};
-        runs.push_back(r);
-        k = e + 1;
-    }
-    Section s;
-    if (runs.empty()) {
-        return s;
-    }
-    std::size_t nearest = 0;
-    auto gap = [](const Run& r) { return r.lo > 0 ? r.lo : r.hi < 0 ? -r.hi : 0.0; };
-    for (std::size_t i = 1; i < runs.size(); ++i) {
-        if (gap(runs[i]) < gap(runs[nearest]))
-            nearest = i;
-    }
-    std::size_t a = nearest, b = nearest;
-    for (bool grew = true; grew;) {
-        grew = false;
-        if (a > 0 && runs[b].hi - runs[a - 1].lo <= maxSpan) {
-            --a;
-            grew = true;
-        }
-        if (b + 1 < runs.size() && runs[b + 1].hi - runs[a].lo <= maxSpan) {
-            ++b;
-            grew = true;
-        }
-    }
-    // The edges where the colour is halfway between the road's and the next one outside.
-    auto edge = [&](double from, double outward) {
-        auto d = [&](double t) { return field.ColourDistanceAt(p.x + nx * t, p.y + ny * t); };
-        double top = d(from);
-        for (double s = kSampleStep; s <= kEdgeSearch; s += kSampleStep) {
-            const double v = d(from + outward * s);
-            if (v < top)
-                break;
-            top = v;
-        }
-        double before = d(from);
-        for (double s = kSampleStep; s <= kEdgeSearch && before < 0.5 * top; s += kSampleStep) {
-            const double v = d(from + outward * s);
-            if (v >= 0.5 * top) {
-                return from + outward * (s - kSampleStep * (v - 0.5 * top) / (v - before));
-            }
-            before = v;
-        }
-        return from;
-    };
-    const double lo = runs[a].open ? runs[a].lo : edge(runs[a].lo, -1.0);
-    const double hi = runs[b].open ? runs[b].hi : edge(runs[b].hi, 1.0);
-    s.width = hi - lo;
-    s.offset = 0.5 * (lo + hi);
-    s.found = s.width >= kFoundWidth;
-    s.open = runs[a].open || runs[b].open;
-    return s;
 }
 
 // Stretches whose cross-sections did not count, between two that did, become a cubic curve
@@ -223,7 +129,7 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
             const int a = std::max(0, i - 4), b = std::min(n - 1, i + 4);
             bend[i] = std::fabs(nx[a] * ny[b] - ny[a] * nx[b]) / std::max(1, b - a);
         }
-        std::vector<Section> cut(n);
+        std::vector<CrossSection> cut(n);
         std::vector<double> widths;
         for (int i = 0; i < n; ++i) {
             cut[i] = Cut(field, p[i], nx[i], ny[i], reach, maxSpan);

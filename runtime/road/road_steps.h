@@ -69,6 +69,18 @@ bool BuildRoadField(const ScreenPicture& picture, const std::vector<Pixel>& trac
 std::vector<Pixel> LeastCostPath(const RoadField& field, Pixel start, Pixel end,
                                  std::uint64_t* workBytes);
 
+// road_cross_section.cpp: the cross-section of the road at p along the unit normal (nx, ny),
+// reach px to either side; maxSpan: the widest road that runs either side of a label may make
+// (0: the run nearest p alone).
+struct CrossSection {
+    double offset = 0.0;  // the middle between the road's two edges along the normal
+    double width = 0.0;   // between the edges, px
+    bool found = false;
+    bool open = false;  // the road ran past the end of the cross-section
+};
+CrossSection Cut(const RoadField& field, Point p, double nx, double ny, double reach,
+                 double maxSpan);
+
 // road_refine.cpp: the chain moved onto the middle of the road, points about 1 px apart.
 struct RefinedLine {
     std::vector<Point> points;
