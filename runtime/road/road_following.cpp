@@ -16,6 +16,7 @@ constexpr std::int32_t kMaxPictureSide = 1 << 15;
 constexpr double kMaxOffRoadStretch = 20.0;  // px
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
+constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
 
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
                    RoadResult* result) {
@@ -70,7 +71,9 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         road::LeastCostPath(field, samples.front(), samples.back(), &result->searchBytes);
     result->searchBytes += static_cast<std::uint64_t>(field.membership.size()) *
                            (3 * sizeof(std::uint8_t) + sizeof(std::uint16_t));
-    if (chain.size() < 2) {
+    // A way three times as long as the trace is not the road the hand followed (and a bound
+    // on the work of the refinement).
+    if (chain.size() < 2 || static_cast<double>(chain.size()) > kMaxDetour * length + 100.0) {
         return kRoadNoPath;
     }
     const road::OffRoad off = road::MeasureOffRoad(field, chain);
