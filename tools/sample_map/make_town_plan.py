@@ -22,8 +22,9 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder when the build runs it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from make_map import catmull_rom, inside, record_text, write_map  # noqa: E402
-from raster import Canvas, distance_to_polyline, polyline_length, text_width  # noqa: E402
+from make_map import (along, catmull_rom, inside, nearest_on, record_text,  # noqa: E402
+                      write_map)
+from raster import Canvas, distance_to_polyline, text_width  # noqa: E402
 
 WIDTH, HEIGHT = 760, 560
 METRES_PER_PIXEL = 1
@@ -74,10 +75,6 @@ NAMES_ON = [("HS", 0.15), ("HS", 0.72), ("SC", 0.22), ("SC", 0.62), ("BH", 0.80)
             ("RS", 0.45), ("KG", 0.48)]
 
 
-def nearest_on(points, target):
-    return min(points, key=lambda p: (p[0] - target[0]) ** 2 + (p[1] - target[1]) ** 2)
-
-
 def centre_lines():
     lines = {}
     for street in STREETS:
@@ -88,18 +85,6 @@ def centre_lines():
             waypoints[-1] = nearest_on(lines[ENDS_ON[street["id"]]], waypoints[-1])
         lines[street["id"]] = catmull_rom(waypoints)
     return lines
-
-
-def point_along(points, fraction):
-    goal = polyline_length(points) * fraction
-    walked = 0.0
-    for (ax, ay), (bx, by) in zip(points, points[1:]):
-        seg = math.hypot(bx - ax, by - ay)
-        if seg > 0 and walked + seg >= goal:
-            t = (goal - walked) / seg
-            return ax + (bx - ax) * t, ay + (by - ay) * t
-        walked += seg
-    return points[-1]
 
 
 def draw_buildings(c, lines):
@@ -138,7 +123,7 @@ def draw_streets(c, lines):
 def draw_names(c, lines):
     names = {s["id"]: s["name"] for s in STREETS}
     for sid, fraction in NAMES_ON:
-        x, y = point_along(lines[sid], fraction)
+        (x, y), _ = along(lines[sid], fraction)
         w = text_width(names[sid])
         c.text(int(round(x - w / 2.0)), int(round(y - 3)), names[sid], INK)
 
