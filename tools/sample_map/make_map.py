@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the sample hiking map "Wanderkarte Lindenau" and writes what is true about it.
 
-    make_map.py OUTDIR   writes OUTDIR/wanderkarte.png and OUTDIR/wanderkarte.txt
+    make_map.py OUTDIR [--ppm]   writes OUTDIR/wanderkarte.png and OUTDIR/wanderkarte.txt
+                                 (--ppm: also wanderkarte.ppm, the raw pixels for the tests)
 
 The map is 680 x 680 pixels at 5 metres per pixel (200 pixels = 1 km, the scale Kelvaro starts
 with), so it fits whole on a 1024 x 768 screen with Kelvaro's 320-pixel window beside it, and a
@@ -35,7 +36,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source folder when the b
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from raster import (Canvas, distance_to_polyline, polyline_length, text_width,  # noqa: E402
-                    write_png)
+                    write_png, write_ppm)
 
 WIDTH = HEIGHT = 680
 METRES_PER_PIXEL = 5
@@ -538,40 +539,54 @@ def hex_colour(rgb):
     return "#%02x%02x%02x" % rgb
 
 
-def record(lines):
-    (x0, y0), (x1, y1) = SCALE_BAR
-    metres = round(math.hypot(x1 - x0, y1 - y0) * METRES_PER_PIXEL)
-    out = ["# Wanderkarte Lindenau: what is true about wanderkarte.png (written by make_map.py).",
+def record_text(title, stem, script, size, scale_bar, metres_per_pixel, roads, styles, lines):
+    """The record of a map in the format described at the top of this file."""
+    (x0, y0), (x1, y1) = scale_bar
+    metres = round(math.hypot(x1 - x0, y1 - y0) * metres_per_pixel)
+    out = ["# %s: what is true about %s.png (written by %s)." % (title, stem, script),
            "# Coordinates in pixels of the picture; (x, y) lies in the pixel (round(x), round(y)).",
-           "image %d %d" % (WIDTH, HEIGHT),
+           "image %d %d" % size,
            "scale_bar %d %d %d %d %d" % (x0, y0, x1, y1, metres),
-           "metres_per_pixel %d" % METRES_PER_PIXEL]
-    for road in ROADS:
+           "metres_per_pixel %d" % metres_per_pixel]
+    for road in roads:
         pts = lines[road["id"]]
         length = polyline_length(pts)
         kind = "path" if road["style"] == "path" else "road"
         out.append("road %s %s %s %.2f %.1f %s" % (road["id"], kind,
-                                                 hex_colour(STYLES[road["style"]]["fill"]),
-                                                 length, length * METRES_PER_PIXEL, road["name"]))
-        waypoints = [pts[0]] + list(road["waypoints"][1:])
+                                                 hex_colour(styles[road["style"]]["fill"]),
+                                                 length, length * metres_per_pixel, road["name"]))
+        waypoints = [pts[0]] + list(road["waypoints"][1:-1]) + [pts[-1]]
         out.append("waypoints %s %s" % (road["id"],
                                          " ".join("%.2f,%.2f" % p for p in waypoints)))
         out.append("points %s %s" % (road["id"], " ".join("%.2f,%.2f" % p for p in pts)))
     return "\n".join(out) + "\n"
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: make_map.py OUTDIR\n")
+def record(lines):
+    return record_text("Wanderkarte Lindenau", "wanderkarte", "make_map.py", (WIDTH, HEIGHT),
+                       SCALE_BAR, METRES_PER_PIXEL, ROADS, STYLES, lines)
+
+
+def write_map(argv, stem, make_lines, draw_map, make_record):
+    """The command line of a map script: OUTDIR [--ppm]; writes <stem>.png, <stem>.txt and,
+    with --ppm, <stem>.ppm into OUTDIR."""
+    if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--ppm"):
+        sys.stderr.write("usage: %s OUTDIR [--ppm]\n" % os.path.basename(argv[0]))
         return 2
     outdir = argv[1]
     os.makedirs(outdir, exist_ok=True)
-    lines = centre_lines()
-    canvas = draw(lines)
-    write_png(os.path.join(outdir, "wanderkarte.png"), canvas)
-    with open(os.path.join(outdir, "wanderkarte.txt"), "w", encoding="utf-8", newline="\n") as f:
-        f.write(record(lines))
+    lines = make_lines()
+    canvas = draw_map(lines)
+    write_png(os.path.join(outdir, stem + ".png"), canvas)
+    if len(argv) == 3:
+        write_ppm(os.path.join(outdir, stem + ".ppm"), canvas)
+    with open(os.path.join(outdir, stem + ".txt"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(make_record(lines))
     return 0
+
+
+def main(argv):
+    return write_map(argv, "wanderkarte", centre_lines, draw, record)
 
 
 if __name__ == "__main__":
