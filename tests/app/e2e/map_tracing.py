@@ -62,11 +62,12 @@ SLOPPY_CUT = 6.0  # px: how far inside a bend it cuts at most
 SLOPPY_WOBBLE = 4.0  # px: how far across the road it wobbles at most
 
 Measurement = collections.namedtuple(
-    "Measurement", "name text metres true_metres difference seconds pace message")
+    "Measurement", "name text metres true_metres difference seconds pace message hand_text")
 Measurement.__doc__ = """One traced road: its name, Kelvaro's distance text, the metres it
 means, the road's true length in metres, the difference in per cent of the true length, the
-seconds the hand took, its average pace in pixels per 50 ms and Kelvaro's message at the stop
-(MEASURE_DONE, or ROAD_DONE when it followed the road)."""
+seconds the hand took, its average pace in pixels per 50 ms, Kelvaro's message at the stop
+(MEASURE_DONE, or ROAD_DONE when it followed the road) and the distance text just before the
+stop, the hand's own length."""
 
 
 # ----- the hand -------------------------------------------------------------------------------
@@ -296,6 +297,7 @@ def measure_road(s, origin, road, sloppy=None):
     s.wait_text(MEASURE_STOP)
     seconds = trace(s, points, pace)
     s.pause(REST)
+    hand_text = s.control_text(display)
     s.press()
 
     def stop_message():
@@ -309,7 +311,20 @@ def measure_road(s, origin, road, sloppy=None):
     true_metres = road["length_m"]
     return Measurement(road["name"], text, metres, true_metres,
                        100.0 * (metres - true_metres) / true_metres, seconds,
-                       road["length_px"] / seconds * 0.05, message)
+                       road["length_px"] / seconds * 0.05, message, hand_text)
+
+
+def difference(text, true_metres):
+    """A distance text's difference from the true length in per cent."""
+    return 100.0 * (text_metres(text) - true_metres) / true_metres
+
+
+def describe_followed(m):
+    """The hand's length, the length Kelvaro gave at the stop and the true length."""
+    return ("%s: the hand traced %s (%+.2f %%), Kelvaro %s %s (%+.2f %%), true length %.3f km"
+            % (m.name, m.hand_text, difference(m.hand_text, m.true_metres),
+               "followed the road:" if m.message == ROAD_DONE else "kept the hand's length:",
+               m.text, m.difference, m.true_metres / 1000))
 
 
 def describe(m):
