@@ -1,12 +1,12 @@
 // The event loop of the measuring application. Each pass waits for one input event and then
 // reads the watched-message fields that the interface thread's window procedure wrote (with
 // interlocked exchanges, no lock): close request, help, web, the settings write-back, scale,
-// measure, close request again; after the scale, the road switch of the system menu is saved
-// when the user flipped it (the menu's flag is written by the interface thread, taken by this
-// pass; never written at start-up). The long actions run inside the pass; each starts with
-// WaitOneTick, whose wait clears the fields, so later tests of the pass never see the click
-// that started it. Both scale fields are saved the moment they differ from the stored texts,
-// the metre field first and at most one key per pass.
+// measure, close request again. Right after the scale's write-back the road switch of the
+// system menu is saved when the user flipped it (its flag is written by the interface thread
+// and taken here; nothing is written at start-up). The long actions run inside the pass;
+// each starts with WaitOneTick, whose wait clears the fields, so later tests of the pass never
+// see the click that started it. Both scale fields are saved the moment they differ from the
+// stored texts, the metre field first and at most one key per pass.
 #include "app/event_loop.h"
 
 #include <cstdint>
