@@ -54,12 +54,16 @@ void DrawNewestStep(const POINT* points, std::size_t count);
 // Draws the straight line line[0] to line[1] with its dot; with `old` (the two ends of the line
 // shown until now) it first erases that line by drawing it in the key colour.
 void DrawStraightLine(const POINT* old, const POINT* line);
+// Draws the whole path of `count` points (count >= 1): each tile gets the segments that reach
+// it, then the dot.
+void DrawWholePath(const POINT* points, std::size_t count);
 
 // --- what is shown (overlay_showing.cpp) ------------------------------------------------------
 
 void BeginShownPath(const POINT& start);
 void AddShownPoint(const POINT& next);
 void ShowStraightLine(const POINT& start, const POINT& end);
+void ShowWholePath(const POINT* points, std::size_t count);
 void KeepShown();
 // Hides the line, forgets it and removes the press hook.
 void ClearShown();

@@ -6,6 +6,10 @@
 // mouse rests (overlay_showing.cpp shows the line then).
 #include "runtime/window/overlay.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "runtime/core/command_channel.h"
 #include "runtime/core/ids.h"
 #include "runtime/window/overlay_internal.h"
@@ -37,6 +41,11 @@ void OnAddCommand(LPARAM record) {
 void OnLineCommand(LPARAM record) {
     if (const auto* line = reinterpret_cast<const OverlayLineCommand*>(record))
         overlay::ShowStraightLine({line->x0, line->y0}, {line->x1, line->y1});
+}
+
+void OnPathCommand(LPARAM record) {
+    if (const auto* path = reinterpret_cast<const OverlayPathCommand*>(record))
+        overlay::ShowWholePath(path->points, path->points ? path->count : 0);
 }
 
 void OnKeepCommand(LPARAM) {
@@ -90,6 +99,13 @@ void SetOverlayLine(POINT start, POINT end) {
     SendCommand(CMD_OVERLAY_LINE, reinterpret_cast<LPARAM>(&record));
 }
 
+void ShowOverlayPath(const POINT* points, std::size_t count) {
+    constexpr std::size_t kMostPoints = std::numeric_limits<std::uint32_t>::max();
+    OverlayPathCommand record{points, static_cast<std::uint32_t>(std::min(count, kMostPoints))};
+    g_sentPath = g_sentLine = false;
+    SendCommand(CMD_OVERLAY_PATH, reinterpret_cast<LPARAM>(&record));
+}
+
 void KeepOverlayUntilPress() {
     g_sentPath = g_sentLine = false;
     SendCommand(CMD_OVERLAY_KEEP, 0);
@@ -109,6 +125,7 @@ void StartOverlay() {
     RegisterCommand(CMD_OVERLAY_LINE, OnLineCommand);
     RegisterCommand(CMD_OVERLAY_KEEP, OnKeepCommand);
     RegisterCommand(CMD_OVERLAY_CLEAR, OnClearCommand);
+    RegisterCommand(CMD_OVERLAY_PATH, OnPathCommand);
 }
 
 void StopOverlay() {

@@ -140,4 +140,13 @@ void DrawStraightLine(const POINT* old, const POINT* line) {
     });
 }
 
+void DrawWholePath(const POINT* points, std::size_t count) {
+    for (std::size_t n = 1; n < count; ++n) {
+        const Shape segment = {points[n - 1], points[n], kLineReach};
+        DrawInto(&segment, 1, [&](HDC dc) { DrawSegment(dc, g_draw, points[n - 1], points[n]); });
+    }
+    const Shape dot = {points[0], points[0], kDotReach};
+    DrawInto(&dot, 1, [&](HDC dc) { DrawStartDot(dc, g_draw, points[0]); });
+}
+
 }  // namespace overlay

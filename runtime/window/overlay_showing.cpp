@@ -106,6 +106,21 @@ void ShowStraightLine(const POINT& start, const POINT& end) {
         ShowDrawn();
 }
 
+// A whole path replaces what was shown and is shown at once. The overlay keeps its start and its
+// last points, as if it had been traced, so it can be kept or continued.
+void ShowWholePath(const POINT* points, std::size_t count) {
+    ClearShown();
+    if (count == 0 || !Prepare())
+        return;
+    DrawWholePath(points, count);
+    g_points[0] = points[0];
+    g_pointCount = 1;
+    for (std::size_t n = count > kKeptPoints ? count - (kKeptPoints - 1) : 1; n < count; ++n)
+        g_points[g_pointCount++] = points[n];
+    g_shown = true;
+    ShowDrawn();
+}
+
 void KeepShown() {
     if (!g_shown || !AnyShownTile())
         return;  // nothing on the screen that a press would have to take away
