@@ -11,6 +11,13 @@
 // posted for an earlier line changes nothing. The hook posts before the press itself goes on
 // to its window's queue as input, and posted messages come before input: the line is gone
 // before Kelvaro's own windows handle that press.
+//
+// The hook is called on the interface thread from its message loop, and a mouse event that
+// comes once the hook is installed waits for it before it goes on (and before it counts in the
+// buttons' state that GetAsyncKeyState reads). So the hook is installed first and the buttons
+// are read after it: a release from then on reaches the hook, which notes it. Read before the
+// install, a release in between would reach neither, the button would count as held, and its
+// next press would not take the line away.
 #include <atomic>
 
 #include "runtime/core/ids.h"
@@ -31,6 +38,8 @@ bool g_pressSeen = false;              // the hook posted MSG_OVERLAY_PRESS for 
 
 // Written by the interface thread when it installs or removes the hook; read by anyone.
 std::atomic<bool> g_hookInstalled{false};
+// Written by a test's program thread before it sends the keep; read by the interface thread.
+std::atomic<KeepSetupStep> g_keepSetupStep{nullptr};
 
 void NoteButton(UINT message, WORD extraButton) {
     int button = -1;
@@ -87,12 +96,21 @@ LRESULT CALLBACK PressHook(int code, WPARAM wParam, LPARAM lParam) {
 void InstallPressHook() {
     if (g_pressHook)
         return;
-    const int keys[kButtonCount] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
-    for (int i = 0; i < kButtonCount; ++i) g_heldAtKeep[i] = GetAsyncKeyState(keys[i]) < 0;
+    for (bool& held : g_heldAtKeep) held = false;
     g_pressSeen = false;
     // Without the hook the line stays until the next line or the end of the program.
     g_pressHook = SetWindowsHookExA(WH_MOUSE_LL, PressHook, RuntimeInstance(), 0);
     g_hookInstalled.store(g_pressHook != nullptr);
+    if (!g_pressHook)
+        return;
+    if (const KeepSetupStep step = g_keepSetupStep.load())
+        step();
+    const int keys[kButtonCount] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+    for (int i = 0; i < kButtonCount; ++i) g_heldAtKeep[i] = GetAsyncKeyState(keys[i]) < 0;
+}
+
+void SetKeepSetupStep(KeepSetupStep step) {
+    g_keepSetupStep.store(step);
 }
 
 void RemovePressHook() {

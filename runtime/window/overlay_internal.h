@@ -3,7 +3,8 @@
 // into them (overlay_shapes.cpp), what is shown and when it reaches the screen
 // (overlay_showing.cpp), the dismissal at the next press (overlay_dismissal.cpp) and the
 // program thread's requests (overlay_requests.cpp). Each part keeps its state to itself.
-// Not for use outside the overlay: the rest of the program uses runtime/window/overlay.h.
+// Not for use outside the overlay (but for the test step at the end): the rest of the program
+// uses runtime/window/overlay.h.
 #pragma once
 #include <windows.h>
 
@@ -77,5 +78,10 @@ void RemovePressHook();
 // A tile received MSG_OVERLAY_PRESS.
 void OnPressMessage();
 void ResetPressHook();  // start-up
+// For tests: a step the interface thread runs while it sets up a kept line's hook, between
+// installing the hook and reading which buttons are down (null: none, as normally). Program
+// thread, before KeepOverlayUntilPress.
+using KeepSetupStep = void (*)();
+void SetKeepSetupStep(KeepSetupStep step);
 
 }  // namespace overlay

@@ -15,6 +15,7 @@
 #include "runtime/window/event_state.h"
 #include "runtime/window/line_drawing.h"
 #include "runtime/window/overlay.h"
+#include "runtime/window/overlay_internal.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -145,6 +146,8 @@ enum Action : WPARAM {
     kDotOnly,     // a path of one point: (560,150)
     kNoPoints,    // a path of no points
     kNullPoints,  // no points, yet a count of 5
+    // The scenario OverlayReleaseWhileKeeping:
+    kKeepReleasing,  // keeps the line; the left button goes up while the keep sets its hook up
 };
 
 KELVARO_SCENARIO(Overlay) {
@@ -363,6 +366,75 @@ TEST(Overlay, ThePathShowsOverOtherWindowsTakesNoClickAndGoesAtTheNextPress) {
     EXPECT_TRUE(PixelBecomes(250, 100, across)) << "the old line stayed";
     EXPECT_NE(across, kLineColour);
     EXPECT_NE(down, kLineColour);
+
+    EXPECT_TRUE(FinishWith(p, main, kFinish));
+    DestroyWindow(below);
+}
+
+// --- a release while the line is being kept ----------------------------------------------------
+
+// The interface thread's step between the two parts of setting up the kept line's hook: the
+// button that ended the measurement goes up just then, as a quick hand's would.
+void ReleaseLeftButton() {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
+KELVARO_SCENARIO(OverlayReleaseWhileKeeping) {
+    PlaceMainWindow(620, 420, 240, 140);
+    Report("main", static_cast<long long>(reinterpret_cast<RtWord>(MainWindow())));
+    WatchMessages({kStep, kFinish});
+    Report("ready", 1);
+    for (;;) {
+        WaitForEvent();
+        if (WatchedMessage() == kFinish)
+            return;
+        if (WatchedMessage() != kStep)
+            continue;
+        const auto action = static_cast<Action>(WatchedWParam());
+        if (action == kPath) {
+            BeginOverlayPath({100, 100});
+            AddOverlayPoint({300, 100});
+            AddOverlayPoint({300, 300});
+            AddOverlayPoint({300, 300});
+        } else if (action == kKeepReleasing) {
+            overlay::SetKeepSetupStep(ReleaseLeftButton);
+            KeepOverlayUntilPress();
+            overlay::SetKeepSetupStep(nullptr);
+        }
+        Report("hook" + std::to_string(action), OverlayHookInstalled() ? 1 : 0);
+        Report("done" + std::to_string(action), 1);
+    }
+}
+
+TEST(Overlay, AReleaseWhileTheLineIsBeingKeptIsNotMissed) {
+    HWND below = MakeCountingWindow(150, 60, 100, 80);
+    ASSERT_TRUE(below);
+    Pump(200);
+    const COLORREF belowColour = ScreenPixel(200, 100);
+    ASSERT_NE(belowColour, kLineColour);
+
+    ScenarioProcess p("OverlayReleaseWhileKeeping");
+    ASSERT_TRUE(p.WaitForResult("ready", 10000));
+    HWND main = reinterpret_cast<HWND>(std::stoll(p.Result("main")));
+    ASSERT_TRUE(Do(p, main, kPath));
+    EXPECT_TRUE(PixelBecomes(200, 100, kLineColour));
+
+    // The press that ends the measurement is down when the keep starts and up before it ends.
+    SetCursorPos(200, 100);
+    Press(true);
+    ASSERT_TRUE(Do(p, main, kKeepReleasing));
+    EXPECT_EQ(p.Result("hook" + std::to_string(kKeepReleasing)), "1");
+    EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0) << "the button is still down";
+    Pump(300);
+    EXPECT_EQ(ScreenPixel(200, 100), kLineColour) << "the release took the line away";
+
+    // So the next press is a new one, and the line goes.
+    Press(true);
+    Press(false);
+    EXPECT_TRUE(PixelBecomes(200, 100, belowColour)) << "the next press was taken for the held one";
 
     EXPECT_TRUE(FinishWith(p, main, kFinish));
     DestroyWindow(below);
