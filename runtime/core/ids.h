@@ -22,6 +22,7 @@ enum CommandId : unsigned {
     CMD_OVERLAY_LINE = 0xA022,   // record: OverlayLineCommand: one straight line, replacing all
     CMD_OVERLAY_KEEP = 0xA023,   // lParam 0: what is shown stays until the next mouse press
     CMD_OVERLAY_CLEAR = 0xA024,  // lParam 0: hides the line and forgets it
+    CMD_OVERLAY_PATH = 0xA025,   // record: OverlayPathCommand: a whole path at once, replacing all
     CMD_COPY_SOURCE = 0xA030,    // record: CopySourceCommand (runtime/window/text_copy.h)
 
     // Records owned by the sender.
