@@ -118,7 +118,7 @@ def hand_positions(points, times, tick=TICK):
     return positions
 
 
-def _along(points, step):
+def points_along(points, step):
     """The polyline's points every `step` px of its length, both ends included."""
     out = [points[0]]
     carry = 0.0
@@ -140,7 +140,7 @@ def sloppy_points(points, seed):
     wobble), so the wobble does not slow it down. Both begin and end at the line's ends."""
     rng = random.Random(seed)
     step = 0.5
-    line = _along(points, step)
+    line = points_along(points, step)
     reach = int(3 * SLOPPY_SMOOTHING / step)
     weights = [math.exp(-0.5 * (k * step / SLOPPY_SMOOTHING) ** 2) for k in range(reach + 1)]
     rounded = []

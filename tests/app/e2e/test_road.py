@@ -22,7 +22,7 @@ DESKTOP_PATH = [(200, 100), (200, 200), (120, 260)]
 
 def centre_samples(road, origin, every=6, margin=12):
     """Screen pixels on the road's centre line every `every` px, away from both ends."""
-    points = map_tracing._along(road["points"], every)
+    points = map_tracing.points_along(road["points"], every)
     return [map_tracing.on_screen(origin, p) for p in points[margin // every:-margin // every]]
 
 
