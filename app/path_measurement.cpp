@@ -5,6 +5,11 @@
 // whose integer part is 0 (empty, a word, 0.5) leaves the display alone while the path keeps
 // growing. The next press stops; it is not waited out. The path is drawn over the screen as it
 // is summed (app/measuring_line.h) and stays after the stop until the next press.
+//
+// With the road switch on, the press that starts also takes a picture of the screen, and at
+// the stop the road under the samples is looked for (app/road_leg.h). A road found with
+// certainty replaces the hand's path: its length in the display (by the same rules), its centre
+// line on screen and the message "Straße gefolgt!"; otherwise the stop is the hand's as always.
 #include "app/path_measurement.h"
 
 #include "app/app_state.h"
@@ -12,6 +17,7 @@
 #include "app/measuring_line.h"
 #include "app/pointer_polling.h"
 #include "app/procedures.h"
+#include "app/road_leg.h"
 #include "runtime/values/number_text.h"
 #include "runtime/window/controls.h"
 
@@ -30,6 +36,20 @@ void ShowPath(const MeasuringState& app, double pathLength) {
     }
 }
 
+// The stop with the road under the leg, when it was followed: false leaves everything as the
+// hand had it.
+bool ShowFollowedRoad(const MeasuringState& app, RoadLeg& leg) {
+    const RoadResult road = EndRoadLeg(leg);
+    if (road.verdict != kRoadFollowed)
+        return false;
+    ShowPath(app, road.length);
+    ShowRoadLine(road.centreLine);
+    SetWindowTextA(app.messageLine,
+                   "Meldung: Stra\xDF"
+                   "e gefolgt!");
+    return true;
+}
+
 }  // namespace
 
 void RunPathMeasurement() {
@@ -38,7 +58,7 @@ void RunPathMeasurement() {
     ClearLine();
     int waitingForPress = 1;
     SetFocusTo(app.window);
-    double pathLength = 0.0;
+    RoadLeg leg;
     SetWindowTextA(app.distanceDisplay, "0,000 km");
     SetWindowTextA(app.messageLine, "Meldung: Linksklick zum starten!");
 
@@ -49,6 +69,8 @@ void RunPathMeasurement() {
         }
         SleepExternal(4);
     }
+    // The picture while the button is still down, before the path's first point is read.
+    BeginRoadLeg(leg);
 
     waitingForPress = 1;
     SetWindowTextA(app.messageLine, "Meldung: Linksklick zum beenden!");
@@ -61,22 +83,23 @@ void RunPathMeasurement() {
     }
 
     ScreenPoint current = ReadCursor();
+    AddRoadSample(leg, current);
     StartPathLine(current);
     for (;;) {
         if (LeftButtonDown()) {
             break;
         }
         EndIfCloseRequested();
-        const ScreenPoint previous = current;
         SleepExternal(50);
         current = ReadCursor();
-        pathLength += SegmentLength(previous, current);
-        ShowPath(app, pathLength);
+        AddRoadSample(leg, current);
+        ShowPath(app, leg.handLength);
         // Every summed sample is drawn, also while the display is frozen. Last in the sample,
         // so the system's work on the changed line overlaps the next sleep.
         ExtendPathLine(current);
     }
 
-    SetWindowTextA(app.messageLine, "Meldung: Messung beendet!");
+    if (!ShowFollowedRoad(app, leg))
+        SetWindowTextA(app.messageLine, "Meldung: Messung beendet!");
     KeepLine();
 }

@@ -12,7 +12,8 @@
 // window is the current dialog window while it is active, so the message loop gives every
 // message to IsDialogMessageA first (Tab, Enter, Esc). Moving or sizing the window suspends
 // the program thread for the duration of the move loop; destroying it ends the program. A
-// right-button release over the copy source opens the copy menu (runtime/window/text_copy.h).
+// right-button release over the copy source opens the copy menu (runtime/window/text_copy.h);
+// the system menu's switch item is handled in runtime/window/menu_switch.h.
 #include "runtime/window/main_window.h"
 
 #include <commctrl.h>
@@ -26,7 +27,9 @@
 #include "runtime/window/controls.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
+#include "runtime/window/menu_switch.h"
 #include "runtime/window/overlay.h"
+#include "runtime/window/screen_picture.h"
 #include "runtime/window/text_copy.h"
 
 namespace {
@@ -306,6 +309,8 @@ int StartWindowSystem() {
     RegisterCommand(CMD_CREATE_WINDOW, OnCreateWindowCommand);
     StartOverlay();   // the line over the screen, made with the first line
     StartTextCopy();  // Ctrl+C and the copy menu
+    StartScreenPicture();
+    StartMenuSwitch();  // the switch item of the system menu, added by the program
 
     WNDCLASSA windowClass = {};
     windowClass.style = kClassStyle;
@@ -331,6 +336,7 @@ int StartWindowSystem() {
 int StopWindowSystem() {
     StopOverlay();
     StopTextCopy();
+    StopMenuSwitch();
     StopEventState();  // closes the input event, empties the watch list
     DeleteRuntimeFont();
     UnregisterClassA(kClassName, RuntimeInstance());
@@ -386,6 +392,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_TIMER:
             return OnTimer(wParam);
+        case WM_SYSCOMMAND:
+            if (TakeMenuSwitchCommand(window, wParam))
+                return 0;
+            return DefWindowProcA(window, message, wParam, lParam);
         default:
             return DefWindowProcA(window, message, wParam, lParam);
     }
