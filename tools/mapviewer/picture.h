@@ -5,19 +5,16 @@
 #pragma once
 #include <windows.h>
 
+#include "tools/mapviewer/declared_size.h"
+
 enum class LoadResult {
     kOk,
     kMissing,     // no file or folder of that name
     kUnreadable,  // there, but it cannot be opened (no access, locked by another program)
     kNotPicture,  // not a picture WIC can decode, or it breaks off while decoding
-    kTooLarge,    // larger than kMaxPictureSide or kMaxPicturePixels, or no memory for it
+    kTooLarge,    // larger than the viewer shows (declared_size.h), or no memory for it
     kNoImaging,   // WIC itself is not available
 };
-
-// The largest picture shown: GDI coordinates stay within 16 bits, and the pixels (4 bytes
-// each) within 256 MB.
-constexpr int kMaxPictureSide = 32767;
-constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 
 struct Picture {
     HBITMAP bitmap = nullptr;  // owned; 32 bits per pixel, top row first, alpha already applied
