@@ -7,7 +7,8 @@
 #
 # With a display (DISPLAY set) the desktop is a little smaller than the X screen, so that the
 # user's own panels stay in view; the script returns when Kelvaro ends and closes the viewer
-# then. Without one, it plays a demonstration on a virtual screen of its own
+# then (a picture the viewer cannot show ends it at once with the viewer's reason, and Kelvaro
+# does not start). Without one, it plays a demonstration on a virtual screen of its own
 # (tests/app/e2e/demonstration.py: the scale from the sample map's scale bar, a road traced by
 # hand, its measured and true length, a screenshot) and stops everything it started.
 # KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout).

@@ -1,7 +1,7 @@
 // A picture file decoded by the Windows Imaging Component (WIC) into a 32-bit top-down DIB
 // section, ready to be drawn with BitBlt at one screen pixel per picture pixel. WIC reads PNG,
 // JPEG, BMP, GIF and TIFF (of a file with several frames, the first); the viewer has no image
-// code of its own.
+// code of its own beyond reading the size a header declares (declared_size.h).
 #pragma once
 #include <windows.h>
 

@@ -1,7 +1,8 @@
 """The run command, scripts/run.sh, as a person calls it: with a picture of their own and a
 display, it shows that picture in the map viewer beside Kelvaro in a Wine desktop a little
 smaller than the screen, and returns, with the viewer closed, when Kelvaro is closed; a picture
-it cannot show is refused with a message before anything is built or started.
+it cannot show is refused with a message before anything is built or started, and one that the
+viewer cannot show ends it with the viewer's reason before Kelvaro starts.
 
 The display is an Xvfb of the test's own (not the default 1024 x 768), and what is on it is read
 the way a person sees it: X windows (xwininfo) and screen pixels (an ImageMagick screenshot).
