@@ -111,7 +111,7 @@ def jpeg_declaring(width, height):
 
 
 def gif_with_frames(screen, frames):
-    """A GIF of this screen size whose frames declare the given sizes, each over the pixels of a
+    """A GIF of this screen size whose frames declare the given sizes, each over the data of a
     single pixel; a comment extension before the first and a local colour table on the last."""
     data = b"GIF89a" + struct.pack("<HHBBB", screen[0], screen[1], 0x80, 0, 0) + b"\0" * 6
     data += b"\x21\xfe\x05Karte\x00"
@@ -377,7 +377,7 @@ class MapViewer(unittest.TestCase):
         self.d.click(box["origin"][0] + (l + r) // 2, box["origin"][1] + (t + b) // 2)
 
     def test_a_picture_declaring_a_huge_size_is_refused_without_decoding_it(self):
-        # 16000 x 16000 zero pixels compress to under a megabyte; decoding them takes 730 MB.
+        # 16000 x 16000 zero pixels compress to under a megabyte; decoding them takes some 750 MB.
         rows = zlib.compressobj(9)
         zeros = b"".join(rows.compress(b"\0" * (1 + 3 * 16000)) for _ in range(16000))
         cases = [
@@ -405,7 +405,7 @@ class MapViewer(unittest.TestCase):
                 pid = viewer_process(windows_path(picture))
                 self.assertIsNotNone(pid, "the viewer's Wine process")
                 megabytes, seconds = peak_memory_and_cpu(pid)
-                # Far below what decoding takes (730 MB and several seconds for 16000 x 16000):
+                # Far below what decoding takes (750 MB and several seconds for 16000 x 16000):
                 # the viewer itself needs some 20 MB and a fraction of a second.
                 self.assertLess(megabytes, 200, "peak memory in MB")
                 self.assertLess(seconds, 3, "processor time in seconds")
