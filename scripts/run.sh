@@ -7,7 +7,8 @@
 #
 # With a display (DISPLAY set) the desktop is a little smaller than the X screen, so that the
 # user's own panels stay in view; the script returns when Kelvaro ends and closes the viewer
-# then. Without one, it plays a demonstration on a virtual screen of its own
+# then (a picture the viewer cannot show ends it at once with the viewer's reason, and Kelvaro
+# does not start). Without one, it plays a demonstration on a virtual screen of its own
 # (tests/app/e2e/demonstration.py: the scale from the sample map's scale bar, a road traced by
 # a sloppy hand, the hand's length, the followed road's and the true length, a screenshot) and
 # stops everything it started.
@@ -124,14 +125,41 @@ wait_for_window_of() {  # <executable>: waits up to a minute; prints the X windo
   return 1
 }
 
+# The viewer's reason why it cannot show the picture: the text of its message box, which it
+# also writes to its standard error as a line "Kartenansicht: <text>".
+viewer_errors="$build/run-viewer.log"
+viewer_reason() {
+  sed -n 's/^Kartenansicht: //p' "$viewer_errors" 2>/dev/null
+}
+# Waits up to a minute for the viewer to show the map ("Karte - <name>"): 0 once it does, 1
+# once the viewer shows its message instead (a window "Kartenansicht") or has ended.
+wait_for_map_window() {
+  local viewer i
+  for i in $(seq 1 600); do
+    [ -z "$(viewer_reason)" ] || return 1
+    viewer="$(xwininfo -root -tree 2>/dev/null | grep -F '("kartenansicht.exe" ')"
+    grep -q '^ *0x[0-9a-f]* "Karte - ' <<<"$viewer" && return 0
+    grep -q '^ *0x[0-9a-f]* "Kartenansicht": ' <<<"$viewer" && return 1
+    kill -0 "$desktop_job" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  echo "run: the map viewer did not appear" >&2
+  exit 1
+}
+
 desktop="/desktop=Kelvaro,$size"
 # The viewer first: Windows keeps Kelvaro above all other windows, but Wine's virtual desktop
-# draws a window opened (or clicked) later over it. The viewer's window (or its message why it
-# cannot show the picture) is there before Kelvaro starts.
-wine explorer "$desktop" "$build/tools/Kartenansicht.exe" "Z:${picture//\//\\}" >/dev/null 2>&1 &
+# draws a window opened (or clicked) later over it. Kelvaro starts only once the viewer shows
+# the map; when it cannot, the script says why and stops the viewer and its message.
+wine explorer "$desktop" "$build/tools/Kartenansicht.exe" "Z:${picture//\//\\}" \
+  >/dev/null 2>"$viewer_errors" &
 desktop_job=$!
-wait_for_window_of kartenansicht.exe >/dev/null ||
-  { echo "run: the map viewer did not appear" >&2; exit 1; }
+if ! wait_for_map_window; then
+  # The viewer writes its line before its message shows, so it is there by now.
+  echo "run: the map viewer cannot show $picture" >&2
+  viewer_reason | sed 's/^/  /' >&2
+  exit 1
+fi
 wine explorer "$desktop" Kelvaro.exe >/dev/null 2>&1
 kelvaro="$(wait_for_window_of kelvaro.exe)" ||
   { echo "run: Kelvaro did not appear" >&2; exit 1; }

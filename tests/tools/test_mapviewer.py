@@ -102,6 +102,50 @@ def bmp_declaring(width, height):
     return header + info
 
 
+def jpeg_declaring(width, height):
+    """The segments of a baseline JPEG up to its frame header, which promises this size, after a
+    comment segment and fill bytes; the rest of the file is missing."""
+    comment = b"Karte"
+    return (b"\xff\xd8" + b"\xff\xfe" + struct.pack(">H", 2 + len(comment)) + comment +
+            b"\xff\xff\xc0" + struct.pack(">HBHHB", 11, 8, height, width, 1) + b"\x01\x11\x00")
+
+
+def gif_with_frames(screen, frames):
+    """A GIF of this screen size whose frames declare the given sizes, each over the data of a
+    single pixel; a comment extension before the first and a local colour table on the last."""
+    data = b"GIF89a" + struct.pack("<HHBBB", screen[0], screen[1], 0x80, 0, 0) + b"\0" * 6
+    data += b"\x21\xfe\x05Karte\x00"
+    for i, (width, height) in enumerate(frames):
+        local = 0x80 if i == len(frames) - 1 else 0
+        data += b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, local)
+        data += b"\0" * 6 if local else b""
+        data += b"\x02\x02\x44\x01\x00"  # code size 2: clear, index 0, end
+    return data + b"\x3b"
+
+
+def viewer_process(picture):
+    """The Unix process of the viewer's Wine process that shows `picture` (a Windows path)."""
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                words = f.read().decode("utf-8", "replace").split("\0")
+        except (OSError, ValueError):
+            continue
+        if words[0].endswith("Kartenansicht.exe") and picture in words[1:]:
+            return int(pid)
+    return None
+
+
+def peak_memory_and_cpu(pid):
+    """The process's peak resident memory in MB and the processor time it used in seconds."""
+    with open("/proc/%d/status" % pid) as f:
+        peak_kb = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime and stime
+    return peak_kb / 1024, ticks / os.sysconf("SC_CLK_TCK")
+
+
 def close_enough(seen, expected, tolerance):
     return seen is not None and all(abs(a - b) <= tolerance for a, b in zip(seen, expected))
 
@@ -299,31 +343,76 @@ class MapViewer(unittest.TestCase):
             ("noise", [path("rauschen.bmp")], not_a_picture, "rauschen.bmp", 3),
             ("a folder", [path("ordner.png")], not_a_picture, "ordner.png", 3),
             ("a BMP of 40000 x 40000 pixels", [path("riesig.bmp")], too_large, "riesig.bmp", 3),
-            # Wine's PNG decoder reads the whole picture when the frame is opened and fails
-            # there; a decoder that reads the header first lets the viewer see the size.
-            ("a PNG of 40000 x 40000 pixels", [path("riesig.png")], too_large + not_a_picture,
-             "riesig.png", 3),
+            ("a PNG of 40000 x 40000 pixels", [path("riesig.png")], too_large, "riesig.png", 3),
             ("no file", [], usage, None, 1),
             ("two files", [path("muster.png"), path("muster.bmp")], usage, None, 1),
         ]
         for what, arguments, messages, named, code in cases:
             with self.subTest(what):
                 run = self.d.run(VIEWER, *arguments)
-                box = self.d.wait_until(
-                    lambda: [w for w in self.d.windows_titled("Kartenansicht")
-                             if w["pid"] == run.pid and w["class"] == "#32770"],
-                    timeout=30, what="the message box")[0]
-                texts = [c["text"] for c in self.d.children(box["hwnd"])]
-                text = next((t for t in texts if t.startswith(messages)), None)
-                self.assertIsNotNone(text, "none of %r among %r" % (messages, texts))
-                if named:
-                    self.assertIn(path(named), text)
-                self.assertFalse([w for w in self.d.top_windows()
-                                  if w["text"].startswith("Karte - ")], "no picture window")
-                button = next(c for c in self.d.children(box["hwnd"]) if c["text"] == "OK")
-                l, t, r, b = button["rect"]
-                self.d.click(box["origin"][0] + (l + r) // 2, box["origin"][1] + (t + b) // 2)
+                box = self.message_box(run)
+                self.assert_message(box, messages, path(named) if named else None)
+                self.press_ok(box)
                 self.assertEqual(run.exit_code(), code)
+
+    def message_box(self, run):
+        return self.d.wait_until(
+            lambda: [w for w in self.d.windows_titled("Kartenansicht")
+                     if w["pid"] == run.pid and w["class"] == "#32770"],
+            timeout=30, what="the message box")[0]
+
+    def assert_message(self, box, messages, named):
+        """The box says one of `messages` and names the file; no picture window is open."""
+        texts = [c["text"] for c in self.d.children(box["hwnd"])]
+        text = next((t for t in texts if t.startswith(messages)), None)
+        self.assertIsNotNone(text, "none of %r among %r" % (messages, texts))
+        if named:
+            self.assertIn(named, text)
+        self.assertFalse([w for w in self.d.top_windows()
+                          if w["text"].startswith("Karte - ")], "no picture window")
+
+    def press_ok(self, box):
+        button = next(c for c in self.d.children(box["hwnd"]) if c["text"] == "OK")
+        l, t, r, b = button["rect"]
+        self.d.click(box["origin"][0] + (l + r) // 2, box["origin"][1] + (t + b) // 2)
+
+    def test_a_picture_declaring_a_huge_size_is_refused_without_decoding_it(self):
+        # 16000 x 16000 zero pixels compress to under a megabyte; decoding them takes some 750 MB.
+        rows = zlib.compressobj(9)
+        zeros = b"".join(rows.compress(b"\0" * (1 + 3 * 16000)) for _ in range(16000))
+        cases = [
+            # what, file, contents
+            ("a PNG of 16000 x 16000 pixels, all there", "voll.png",
+             png_file(16000, 16000, 2, zeros + rows.flush())),
+            ("a PNG of 65536 x 65536 pixels: 2^32 of them", "vier.png",
+             png_declaring(65536, 65536)),
+            ("a PNG of 2^31 - 1 x 1 pixels", "lang.png", png_declaring(2 ** 31 - 1, 1)),
+            ("a JPEG of 30000 x 30000 pixels", "riesig.jpg", jpeg_declaring(30000, 30000)),
+            ("a GIF of 65535 x 65535 pixels", "riesig.gif", gif_with_frames((65535, 65535),
+                                                                           [(1, 1)])),
+            ("a GIF whose second frame is 40000 x 40000 pixels", "zweites.gif",
+             gif_with_frames((1, 1), [(1, 1), (40000, 40000)])),
+        ]
+        for what, name, contents in cases:
+            with self.subTest(what):
+                picture = os.path.join(self.folder, name)
+                with open(picture, "wb") as f:
+                    f.write(contents)
+                run = self.d.run(VIEWER, windows_path(picture))
+                box = self.message_box(run)
+                self.assert_message(box, ("Das Bild ist zu gro\u00df f\u00fcr die "
+                                          "Kartenansicht:",), windows_path(picture))
+                pid = viewer_process(windows_path(picture))
+                self.assertIsNotNone(pid, "the viewer's Wine process")
+                megabytes, seconds = peak_memory_and_cpu(pid)
+                # Far below what decoding takes (750 MB and several seconds for 16000 x 16000):
+                # the viewer itself needs some 20 MB and a fraction of a second.
+                self.assertLess(megabytes, 200, "peak memory in MB")
+                self.assertLess(seconds, 3, "processor time in seconds")
+                if name == "voll.png":
+                    self.d.screenshot("mapviewer-too-large")
+                self.press_ok(box)
+                self.assertEqual(run.exit_code(), 3)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // What the viewer tells the user when it cannot show a picture (a German message box that
-// names the file) and the exit code it then ends with.
+// names the file, and the same text on standard error) and the exit code it then ends with.
 #pragma once
 #include "tools/mapviewer/picture.h"
 
@@ -11,7 +11,7 @@ enum ExitCode : int {
     kExitNoViewer = 4,    // no imaging component, or no window
 };
 
-// Each shows its message box and returns the exit code to end with.
+// Each writes its message, shows it in a box and returns the exit code to end with.
 int ReportUsage();
 int ReportLoadFailure(LoadResult result, const wchar_t* path);
 int ReportNoWindow();

@@ -1,12 +1,15 @@
-// Loads a picture through WIC: a decoder for the file, its first frame, a format converter to
-// 32-bit BGRA with straight alpha, and CopyPixels straight into the bits of a DIB section.
-// Transparent pixels are then laid over white, so BitBlt shows what an image viewer shows.
-// Every WIC failure becomes one of the LoadResult reasons; nothing here shows a message.
+// Loads a picture through WIC, after a look at the size the file's header declares: a decoder for
+// the file, its first frame, a format converter to 32-bit BGRA with straight alpha, and CopyPixels
+// straight into the bits of a DIB section. Transparent pixels are then laid over white, so BitBlt
+// shows what an image viewer shows. Every WIC failure becomes one of the LoadResult reasons;
+// nothing here shows a message.
 #include "tools/mapviewer/picture.h"
 
 #include <wincodec.h>
 
 #include <cstdint>
+
+#include "tools/mapviewer/header_check.h"
 
 namespace {
 
@@ -85,6 +88,10 @@ LoadResult LoadPicture(const wchar_t* path, Picture* picture) {
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()))))
         return LoadResult::kNoImaging;
 
+    // Before the decoder opens the file: some decode the whole picture right then.
+    if (FileDeclaresTooLargePicture(path))
+        return LoadResult::kTooLarge;
+
     ComRef<IWICBitmapDecoder> decoder;
     HRESULT result = factory->CreateDecoderFromFilename(
         path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, decoder.Out());
@@ -100,8 +107,7 @@ LoadResult LoadPicture(const wchar_t* path, Picture* picture) {
     if (FAILED(decoder->GetFrame(0, frame.Out())) || FAILED(frame->GetSize(&width, &height)) ||
         width == 0 || height == 0)
         return LoadResult::kNotPicture;
-    if (width > static_cast<UINT>(kMaxPictureSide) || height > static_cast<UINT>(kMaxPictureSide) ||
-        static_cast<long long>(width) * height > kMaxPicturePixels)
+    if (!FitsTheViewer(width, height))
         return LoadResult::kTooLarge;
 
     ComRef<IWICFormatConverter> converter;

@@ -1,7 +1,8 @@
 """The run command, scripts/run.sh, as a person calls it: with a picture of their own and a
 display, it shows that picture in the map viewer beside Kelvaro in a Wine desktop a little
 smaller than the screen, and returns, with the viewer closed, when Kelvaro is closed; a picture
-it cannot show is refused with a message before anything is built or started.
+it cannot show is refused with a message before anything is built or started, and one that the
+viewer cannot show ends it with the viewer's reason before Kelvaro starts.
 
 The display is an Xvfb of the test's own (not the default 1024 x 768), and what is on it is read
 the way a person sees it: X windows (xwininfo) and screen pixels (an ImageMagick screenshot).
@@ -17,7 +18,7 @@ import time
 import unittest
 import zlib
 
-from kelvaro_e2e import WINE_ENV, Display, build_dir
+from kelvaro_e2e import WINE_ENV, Display, build_dir, windows_path
 
 RUN = os.path.join(os.path.dirname(WINE_ENV), "run.sh")
 SCREEN = (1280, 800)
@@ -35,18 +36,29 @@ def picture_colour(x, y):
 PICTURE_SIZE = (240, 180)
 
 
-def write_png(path, size, colour_at):
+def png_bytes(size, data):
+    """An RGB PNG of this size over the given zlib stream of filtered rows."""
     width, height = size
-    rows = b"".join(b"\0" + b"".join(bytes(colour_at(x, y)) for x in range(width))
-                    for y in range(height))
 
     def chunk(kind, body):
         return (struct.pack(">I", len(body)) + kind + body +
                 struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def write_png(path, size, colour_at):
+    width, height = size
+    rows = b"".join(b"\0" + b"".join(bytes(colour_at(x, y)) for x in range(width))
+                    for y in range(height))
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" +
-                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+        f.write(png_bytes(size, zlib.compress(rows)))
+
+
+def png_declaring(width, height):
+    """A PNG whose header promises a picture of this size over a few bytes of data."""
+    return png_bytes((width, height), zlib.compress(b"\0" * 64))
 
 
 class RefusedArgumentsTest(unittest.TestCase):
@@ -131,38 +143,40 @@ def screen_rows(display):
     return [data[3 * width * y:3 * width * (y + 1)] for y in range(height)]
 
 
-class ShowsThePictureTest(unittest.TestCase):
+class RunOnDisplay(unittest.TestCase):
+    """run.sh on an Xvfb display of the test's own with the build's prefix; start() runs it on a
+    picture, its output goes to a log."""
+
     def setUp(self):
         # run.sh builds and runs <KELVARO_BUILD_ROOT>/win64: this build must be that folder.
         self.assertEqual(os.path.basename(build_dir()), "win64", "the build folder's name")
         self.prefix = os.path.join(build_dir(), "wineprefix")
         self.tmp = tempfile.mkdtemp(prefix="kelvaro-run-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
-        folder = os.path.join(self.tmp, "Meine Karten")
-        os.makedirs(folder)
-        self.name = "Rhön Süd.png"
-        write_png(os.path.join(folder, self.name), PICTURE_SIZE, picture_colour)
         self.display = Display(SCREEN)
         self.addCleanup(self.display.close)
         # The prefix's wineserver may still talk to the display of an earlier program.
         self.addCleanup(self.stop_wine)
         self.stop_wine()
         self.log_path = os.path.join(self.tmp, "run.log")
+        self.command = None
+        self.addCleanup(self.stop_run)
+
+    def start(self, picture):
+        """Starts run.sh on a picture (a path relative to the test's folder)."""
         env = dict(os.environ, DISPLAY=self.display.name,
                    KELVARO_BUILD_ROOT=os.path.dirname(build_dir()))
-        # A path relative to a folder of the user's, with a space and letters beyond ASCII.
         with open(self.log_path, "w") as log:
             self.command = subprocess.Popen(
-                ["bash", RUN, os.path.join("Meine Karten", self.name)], cwd=self.tmp, env=env,
+                ["bash", RUN, picture], cwd=self.tmp, env=env,
                 stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        self.addCleanup(self.stop_run)
 
     def stop_wine(self):
         subprocess.run(["bash", WINE_ENV, "down", self.prefix], stdout=subprocess.DEVNULL,
                        timeout=120)
 
     def stop_run(self):
-        if self.command.poll() is None:
+        if self.command and self.command.poll() is None:
             os.killpg(self.command.pid, signal.SIGTERM)  # its trap stops the prefix's programs
             try:
                 self.command.wait(timeout=60)
@@ -189,6 +203,56 @@ class ShowsThePictureTest(unittest.TestCase):
     def window_of(self, instance):
         return [w for w in x_windows(self.display.name)
                 if w["instance"] == instance and w["name"] != "Default IME"]
+
+
+class RefusedByTheViewerTest(RunOnDisplay):
+    """A picture file that the viewer cannot show: run.sh ends with 1 and the viewer's reason,
+    with the viewer and its message gone, and Kelvaro never starts."""
+
+    def test_a_picture_the_viewer_cannot_show_ends_the_command_with_its_reason(self):
+        cases = [
+            # what, file name, contents, the viewer's reason
+            ("a text file", "kaputt.png", b"Dies ist kein Bild, nur Text.\r\n",
+             "Die Datei ist kein Bild, das die Kartenansicht zeigen kann (PNG, JPEG, BMP, GIF "
+             "oder TIFF): "),
+            ("a PNG that declares 60000 x 60000 pixels", "riesig.png",
+             png_declaring(60000, 60000), "Das Bild ist zu gro\u00df f\u00fcr die Kartenansicht: "),
+        ]
+        for what, name, contents, reason in cases:
+            with self.subTest(what):
+                with open(os.path.join(self.tmp, name), "wb") as f:
+                    f.write(contents)
+                self.start(name)
+                try:
+                    self.assert_refused_with(os.path.join(os.path.realpath(self.tmp), name),
+                                             reason)
+                finally:
+                    self.stop_run()
+                    self.stop_wine()
+
+    def assert_refused_with(self, picture, reason):
+        deadline = time.time() + 300
+        while self.command.poll() is None and time.time() < deadline:
+            self.assertFalse(self.window_of("kelvaro.exe"), "Kelvaro started:\n" + self.log())
+            time.sleep(0.2)
+        self.assertEqual(self.command.poll(), 1, self.log())
+        log = self.log()
+        self.assertIn("run: the map viewer cannot show %s\n  %s%s\n"
+                      % (picture, reason, windows_path(picture)), log)
+        self.assertNotIn(READY, log)
+        self.assertEqual([w["name"] for w in x_windows(self.display.name)
+                          if w["instance"] in ("kartenansicht.exe", "kelvaro.exe")], [])
+
+
+class ShowsThePictureTest(RunOnDisplay):
+    def setUp(self):
+        super().setUp()
+        folder = os.path.join(self.tmp, "Meine Karten")
+        os.makedirs(folder)
+        self.name = "Rhön Süd.png"
+        write_png(os.path.join(folder, self.name), PICTURE_SIZE, picture_colour)
+        # A path relative to a folder of the user's, with a space and letters beyond ASCII.
+        self.start(os.path.join("Meine Karten", self.name))
 
     def test_shows_the_picture_beside_kelvaro_and_ends_with_kelvaro(self):
         self.wait_until(lambda: READY in self.log(), 300, "Kelvaro and the viewer")
