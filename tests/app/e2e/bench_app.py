@@ -58,6 +58,25 @@ def start_round(program=None, main_class="FENSTER"):
     return s, s.centred_at - s.launched_at
 
 
+def start_rounds(programs):
+    """ROUNDS start-ups of each (name, program, main class), alternating: ({name: [seconds]},
+    {name: [peak KiB shortly after the start]})."""
+    times = {name: [] for name, _, _ in programs}
+    peaks = {name: [] for name, _, _ in programs}
+    for _ in range(ROUNDS):
+        for name, program, cls in programs:
+            s, seconds = start_round(program, cls)
+            try:
+                times[name].append(seconds)
+                time.sleep(0.5)
+                pid = s.unix_pid()
+                if pid:
+                    peaks[name].append(peak_kib(pid))
+            finally:
+                s.close()
+    return times, peaks
+
+
 def mover_chain(point, steps):
     """xdotool arguments that move the mouse to point(i) every 10 ms for i in range(steps)."""
     chain = []
@@ -176,19 +195,7 @@ def compare_builds(other, other_name):
     ratios (this / other)."""
     this = os.path.join(build_dir(), "bin", "Kelvaro.exe")
     programs = (("this", this), ("other", other))
-    starts = {name: [] for name, _ in programs}
-    peaks = {name: [] for name, _ in programs}
-    for _ in range(ROUNDS):
-        for name, program in programs:
-            s, seconds = start_round(program)
-            try:
-                starts[name].append(seconds)
-                time.sleep(0.5)
-                pid = s.unix_pid()
-                if pid:
-                    peaks[name].append(peak_kib(pid))
-            finally:
-                s.close()
+    starts, peaks = start_rounds([(name, program, "FENSTER") for name, program in programs])
     rounds = {name: [] for name, _ in programs}
     for _ in range(LINE_ROUNDS):
         for name, program in programs:
@@ -231,19 +238,7 @@ def main():
     if other:
         return compare_builds(other, os.environ.get("KELVARO_BENCH_OTHER_NAME", "a change"))
     minimal = os.path.join(build_dir(), "tests", "app", "bin", "minimal_window.exe")
-    times = {"Kelvaro": [], "minimal": []}
-    peaks = {"Kelvaro": [], "minimal": []}
-    for _ in range(ROUNDS):
-        for name, program, cls in (("Kelvaro", None, "FENSTER"), ("minimal", minimal, "MINIMAL")):
-            s, seconds = start_round(program, cls)
-            try:
-                times[name].append(seconds)
-                time.sleep(0.5)
-                pid = s.unix_pid()
-                if pid:
-                    peaks[name].append(peak_kib(pid))
-            finally:
-                s.close()
+    times, peaks = start_rounds([("Kelvaro", None, "FENSTER"), ("minimal", minimal, "MINIMAL")])
 
     line_on, line_off = [], []
     for _ in range(LINE_ROUNDS):
