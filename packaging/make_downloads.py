@@ -156,10 +156,27 @@ def package_code(folder, defines):
     return "{%s}" % str(uuid.uuid5(UPGRADE_CODE, "package " + digest.hexdigest())).upper()
 
 
+def next_product_version(product_version):
+    """The installer version right after major.minor.build: the build number one up, carried
+    into the minor (at most 255) and the major (at most 255) as Windows Installer counts them."""
+    try:
+        major, minor, build = (int(p) for p in product_version.split("."))
+    except ValueError:
+        raise PackagingError("installer version %r is not major.minor.build" % product_version)
+    if build < 65535:
+        return "%d.%d.%d" % (major, minor, build + 1)
+    if minor < 255:
+        return "%d.%d.0" % (major, minor + 1)
+    if major < 255:
+        return "%d.0.0" % (major + 1)
+    raise PackagingError("installer version %s is the last there is" % product_version)
+
+
 def make_installer(folder, path, arch, version, product_version, epoch):
     defines = {
         "Arch": arch,
         "ProductVersion": product_version,
+        "NextProductVersion": next_product_version(product_version),
         "VersionText": version,
         "ProductCode": "{%s}" % str(uuid.uuid5(UPGRADE_CODE, "product %s %s"
                                                % (product_version, arch))).upper(),

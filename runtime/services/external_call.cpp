@@ -6,8 +6,10 @@
 //
 // A bare library name ("PSAPI", "msimg32.dll") whose file is in the system folder is loaded
 // from there only, so a file of that name beside the program or in the current folder is
-// never loaded in its place. Other names ("kvt", a name with a folder) keep the usual search,
-// so a program's own libraries are still found beside it.
+// never loaded in its place. Other names ("kvt", a name with a folder) are looked for in the
+// program's folder and then the system folder, also after the start-up narrowed the process's
+// search to the system folder, so a program's own libraries are still found beside it; the
+// current folder and PATH are not searched for them.
 #include "runtime/services/external_call.h"
 
 #include <windows.h>
@@ -42,11 +44,18 @@ std::string LoadName(const RtString& library) {
     return name;
 }
 
-// Loads the library of the load name: a system library from the system folder, any other by
-// the usual search.
+// Loads the library of the load name: a system library from the system folder, any other
+// from the program's folder or the system folder. Windows 7 without KB2533623 knows no search
+// flags (ERROR_INVALID_PARAMETER): there the usual search, which the process has not narrowed
+// either.
 HMODULE LoadByName(const std::string& loadName) {
     std::string systemFile = SystemFolderFile(loadName.c_str());  // "" for a name with a folder
-    return systemFile.empty() ? LoadLibraryA(loadName.c_str()) : LoadLibraryFile(systemFile);
+    if (!systemFile.empty())
+        return LoadLibraryFile(systemFile);
+    HMODULE module = LoadLibraryExA(loadName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
+        module = LoadLibraryA(loadName.c_str());
+    return module;
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-"""The x64 installer package under Wine, as an administrator and a user meet it: a silent
-installation for all users, the program started through its Start-menu shortcut showing its
-window and its help, a silent removal that leaves the user's settings, and a newer package
-replacing an older one."""
+"""The installer packages under Wine, as an administrator and a user meet them: a silent
+installation of the x64 package for all users, the program started through its Start-menu
+shortcut showing its window and its help, a silent removal that leaves the user's settings, a
+newer package replacing an older one, and the package of the same version for the other
+architecture refused (Wine's 64-bit installer installs the x86 package too: its files are
+only copied, into the 32-bit Program Files)."""
 import os
 import unittest
 
 from packaging_support import (UNINSTALL_KEY, WinePrefix, download, fresh_folder,
-                               log_property, msi_properties, older_version, package_dir, read,
-                               read_shortcut, release_tree, versions)
+                               log_property, msi_properties, msi_table, older_version,
+                               package_dir, read, read_shortcut, release_tree, versions)
 
 import kelvaro_e2e  # noqa: E402  (packaging_support puts tests/app/e2e on the path)
 
@@ -16,6 +18,16 @@ INSTALL_DIR = "C:\\Program Files\\Kelvaro"
 INSTALLED = ("Kelvaro.exe", "Kelvaro.chm", "LICENSE.txt")
 E2E_HELPERS = ("kelvaro_probe.exe", "kelvaro_probe_hook.dll", "kelvaro_launch.exe")
 SETTINGS = b"[Einstellung]\r\nPixel=750\r\nMeter=150\r\n"
+
+
+# Where each architecture's package installs, and where its entry of the installed-programs
+# list goes (a 32-bit package's in the registry's 32-bit view).
+ARCH_INSTALL_DIR = {"x64": INSTALL_DIR, "x86": "C:\\Program Files (x86)\\Kelvaro"}
+UNINSTALL_KEYS = {"x64": UNINSTALL_KEY,
+                  "x86": UNINSTALL_KEY.replace("\\Software\\", "\\Software\\Wow6432Node\\")}
+OTHER_ARCHITECTURE_MESSAGE = ("Kelvaro %s ist bereits installiert, f\u00fcr die andere "
+                              "Windows-Architektur (32 oder 64 Bit). Entfernen Sie diese "
+                              "Installation zuerst, dann installieren Sie dieses Paket.")
 
 
 def product_code(msi):
@@ -159,6 +171,65 @@ class Upgrade(unittest.TestCase):
         self.assertNotEqual(code, 0)
         self.assertEqual(self.entries(), {newer_props["ProductCode"]: newer_props["ProductVersion"]})
         self.assertEqual(self.installed_exe(), newer_exe)
+
+
+class SameVersionOtherArchitecture(unittest.TestCase):
+    """The x64 and x86 packages of one version share the upgrade code and the Start-menu
+    shortcut but not the product code: installed side by side they would make two entries,
+    and removing either would take the other's shortcut. The second one is refused, whichever
+    came first, and the first stays whole."""
+
+    def entries(self, prefix):
+        """{product code: display version} of Kelvaro's entries, in both registry views."""
+        found = {}
+        for key in UNINSTALL_KEYS.values():
+            for name in prefix.subkeys(key):
+                entry = prefix.registry(key + "\\" + name)
+                if entry and entry.get("DisplayName") == "Kelvaro":
+                    found[name] = entry.get("DisplayVersion")
+        return found
+
+    def test_the_second_architecture_is_refused_and_the_first_stays_whole(self):
+        version = versions(release_tree("first", "x64"))[0]
+        for first, second in (("x64", "x86"), ("x86", "x64")):
+            with self.subTest(first=first, second=second):
+                folder = fresh_folder(os.path.join(package_dir(), "architectures-" + first))
+                prefix = WinePrefix(os.path.join(folder, "wineprefix"))
+                self.addCleanup(prefix.down)
+                installed, refused = download("first", first, "msi"), download("first", second, "msi")
+                props = msi_properties(installed)
+
+                code, log = prefix.msiexec("/i", installed, os.path.join(folder, "first.log"))
+                self.assertEqual(code, 0, log[-3000:])
+                menu = log_property(log, "ProgramMenuFolder")
+                code, log = prefix.msiexec("/i", refused, os.path.join(folder, "second.log"))
+                self.assertNotEqual(code, 0, log[-3000:])
+                self.assertEqual(log_property(log, "KELVAROSAMEVERSION"), props["ProductCode"])
+
+                # One entry, the first package's files only, and its shortcut to them.
+                self.assertEqual(self.entries(prefix), {props["ProductCode"]: props["ProductVersion"]})
+                exe = ARCH_INSTALL_DIR[first] + "\\Kelvaro.exe"
+                self.assertEqual(read(prefix.unix_path(exe)),
+                                 read(os.path.join(release_tree("first", first), "bin", "Kelvaro.exe")))
+                self.assertFalse(os.path.exists(prefix.unix_path(ARCH_INSTALL_DIR[second])))
+                link = read_shortcut(prefix.unix_path(menu + "Kelvaro.lnk"))
+                self.assertEqual(link["target"], exe)
+
+                # Removing it leaves nothing behind.
+                code, log = prefix.msiexec("/x", installed, os.path.join(folder, "remove.log"))
+                self.assertEqual(code, 0, log[-3000:])
+                self.assertEqual(self.entries(prefix), {})
+                self.assertFalse(os.path.lexists(prefix.unix_path(menu + "Kelvaro.lnk")))
+                self.assertFalse(os.path.exists(prefix.unix_path(exe)))
+                prefix.down()
+
+        # What the refusal says where the installer shows it (Wine logs no message when silent).
+        for arch in ("x64", "x86"):
+            with self.subTest(arch=arch):
+                conditions = {r["Condition"]: r["Description"]
+                              for r in msi_table(download("first", arch, "msi"), "LaunchCondition")}
+                self.assertEqual(conditions.get("Installed OR NOT KELVAROSAMEVERSION"),
+                                 OTHER_ARCHITECTURE_MESSAGE % version)
 
 
 if __name__ == "__main__":

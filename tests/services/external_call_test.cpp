@@ -14,6 +14,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime.h"
 #include "runtime/services/external_call.h"
+#include "runtime/startup/library_search.h"
 #include "tests/services/service_files.h"
 #include "tests/support/scenario.h"
 
@@ -515,4 +516,37 @@ TEST(ExternalCall, ASystemLibraryIsLoadedFromTheSystemFolderNotFromBesideTheProg
     // The copy was in the way: the usual search of the same name took it.
     EXPECT_EQ(r["usual_search_path"], planted.Path());
     EXPECT_EQ(r["noted_by_usual_search"], "1");
+}
+
+// The executable narrows the process's library search to the system folder at start-up; the
+// calls still find a program's own libraries beside it, by bare name and by path, and system
+// libraries by bare name, while a plain LoadLibraryA of the bare name no longer finds kvt.dll.
+KELVARO_SCENARIO(call_after_narrowed_search) {
+    SearchLibrariesInSystemFolderOnly();
+    HMODULE direct = LoadLibraryA("kvt.dll");
+    Report("direct_kvt", direct != nullptr ? 1 : 0);
+    if (direct)
+        FreeLibrary(direct);
+    std::string path = ProgramDirectory() + "\\kvt.dll";
+    SetErrorLevel(-1);
+    for (const char* key : {"kvt", "kvt.drv", path.c_str()})
+        Report(std::string("count_") + (key == path.c_str() ? "path" : key),
+               CallExternal(key, "KvCallCount", 0));
+    char name[64] = {};
+    Report("psapi", CallExternal("PSAPI", "GetModuleBaseNameA", 4,
+                                 {Word(GetCurrentProcess()), 0, Word(name), sizeof name}) > 0);
+    Report("missing", CallExternal("no-such-library", "Sleep", 1, {0}));
+    Report("done", 1);
+}
+
+TEST(ExternalCall, OwnLibrariesAreStillFoundAfterTheStartUpNarrowedTheSearch) {
+    LibraryCopies copies(ProgramDirectory(), {"kvt.drv"});
+    auto r = RunToEnd("call_after_narrowed_search");
+    ASSERT_EQ(r["done"], "1");
+    EXPECT_EQ(r["direct_kvt"], "0");  // the narrowing took effect
+    for (const char* key : {"count_kvt", "count_kvt.drv", "count_path", "psapi"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(r[key], "1");
+    }
+    EXPECT_EQ(r["missing"], "-1");
 }

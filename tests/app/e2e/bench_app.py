@@ -17,11 +17,17 @@ from outside (GetWindowTextA of another process's window reads the text the syst
 without a message to the program). The mouse moves a little every 10 ms, so every sample sees
 a new position and, at 5 m per pixel, a new text: changes per second = samples per second.
 Memory: peak resident set (VmHWM) of the program's Linux process against the minimal program.
+
+With KELVARO_BENCH_OTHER naming another build of Kelvaro.exe (KELVARO_BENCH_OTHER_NAME says
+what it lacks), only the comparison of the two runs, alternating in the same run: start-up,
+CPU idle and while measuring, samples per second, peak memory and the size of the executable,
+this build against the other, as ratios.
 """
 import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 from kelvaro_e2e import Session, build_dir
@@ -50,6 +56,25 @@ def peak_kib(pid):
 def start_round(program=None, main_class="FENSTER"):
     s = Session.start(None, program=program, main_class=main_class)
     return s, s.centred_at - s.launched_at
+
+
+def start_rounds(programs):
+    """ROUNDS start-ups of each (name, program, main class), alternating: ({name: [seconds]},
+    {name: [peak KiB shortly after the start]})."""
+    times = {name: [] for name, _, _ in programs}
+    peaks = {name: [] for name, _, _ in programs}
+    for _ in range(ROUNDS):
+        for name, program, cls in programs:
+            s, seconds = start_round(program, cls)
+            try:
+                times[name].append(seconds)
+                time.sleep(0.5)
+                pid = s.unix_pid()
+                if pid:
+                    peaks[name].append(peak_kib(pid))
+            finally:
+                s.close()
+    return times, peaks
 
 
 def mover_chain(point, steps):
@@ -103,12 +128,12 @@ def samples_per_second(watched):
     return watched["changes"] / (watched["elapsed"] / 1000.0)
 
 
-def measuring_round(settings):
+def measuring_round(settings, program=None):
     """One session: idle CPU; CPU and samples over 10 s of measuring with the mouse moving
     right; CPU while the finished line waits for a press; idle CPU after a press elsewhere
     took the line away; the same measuring with the mouse moving diagonally; CPU over 6 s of
     setting the scale while the mouse moves."""
-    s = Session.start(None, settings=settings)
+    s = Session.start(None, settings=settings, program=program)
     try:
         pid = s.unix_pid()
         time.sleep(1.0)
@@ -165,21 +190,55 @@ def print_line_figures(line_on, line_off):
                  ", ".join("%.3f" % r[key] for r in line_off)))
 
 
+def compare_builds(other, other_name):
+    """This build's Kelvaro.exe against another one, rounds alternating; prints medians and
+    ratios (this / other)."""
+    this = os.path.join(build_dir(), "bin", "Kelvaro.exe")
+    programs = (("this", this), ("other", other))
+    starts, peaks = start_rounds([(name, program, "FENSTER") for name, program in programs])
+    rounds = {name: [] for name, _ in programs}
+    for _ in range(LINE_ROUNDS):
+        for name, program in programs:
+            rounds[name].append(measuring_round(None, program))
+
+    print("this build (%s) against the build without %s (%s); medians, ratio this / other:"
+          % (this, other_name, other))
+    rows = [("start-up to the centred window", starts, 1000, "ms"),
+            ("peak working set (start-up)", peaks, 1, "KiB")]
+    rows += [(title, {name: [r[key] for r in rounds[name]] for name, _ in programs}, 1, unit)
+             for title, key, unit in (("CPU 10 s idle", "idle", "s"),
+                                      ("CPU measuring, moving right", "measuring", "s"),
+                                      ("samples per second, right", "rate", "/s"),
+                                      ("CPU measuring, diagonal", "diagonal", "s"),
+                                      ("CPU 6 s setting the scale", "scale", "s"),
+                                      ("peak working set (measuring)", "peak", "KiB"))]
+    for title, figures, scale, unit in rows:
+        mine = statistics.median(figures["this"]) * scale
+        theirs = statistics.median(figures["other"]) * scale
+        ratio = "%.3f" % (mine / theirs) if theirs else "n/a"
+        print("  %-31s %10.3f %-3s against %10.3f %-3s ratio %s   (this: %s; other: %s)"
+              % (title, mine, unit, theirs, unit, ratio,
+                 ", ".join("%.3f" % (v * scale) for v in figures["this"]),
+                 ", ".join("%.3f" % (v * scale) for v in figures["other"])))
+    # The executables as shipped: without their debug information.
+    sizes = []
+    with tempfile.TemporaryDirectory() as folder:
+        for name, program in programs:
+            stripped = os.path.join(folder, name + ".exe")
+            subprocess.run(["x86_64-w64-mingw32-objcopy", "--strip-all", program, stripped],
+                           check=True)
+            sizes.append(os.path.getsize(stripped))
+    print("  %-31s %10d B   against %10d B   ratio %.3f"
+          % ("size of Kelvaro.exe, stripped", sizes[0], sizes[1], sizes[0] / sizes[1]))
+    return 0
+
+
 def main():
+    other = os.environ.get("KELVARO_BENCH_OTHER")
+    if other:
+        return compare_builds(other, os.environ.get("KELVARO_BENCH_OTHER_NAME", "a change"))
     minimal = os.path.join(build_dir(), "tests", "app", "bin", "minimal_window.exe")
-    times = {"Kelvaro": [], "minimal": []}
-    peaks = {"Kelvaro": [], "minimal": []}
-    for _ in range(ROUNDS):
-        for name, program, cls in (("Kelvaro", None, "FENSTER"), ("minimal", minimal, "MINIMAL")):
-            s, seconds = start_round(program, cls)
-            try:
-                times[name].append(seconds)
-                time.sleep(0.5)
-                pid = s.unix_pid()
-                if pid:
-                    peaks[name].append(peak_kib(pid))
-            finally:
-                s.close()
+    times, peaks = start_rounds([("Kelvaro", None, "FENSTER"), ("minimal", minimal, "MINIMAL")])
 
     line_on, line_off = [], []
     for _ in range(LINE_ROUNDS):

@@ -3,8 +3,10 @@ program was started from (a download folder, an unpacked archive) must never be 
 
 Windows looks for an imported library in the program's folder before the system folder unless
 it is one of the system's known libraries, so Kelvaro imports only known ones and loads the
-others from the system folder itself. Wine prefers its built-in libraries to such a file; the
-Wine processes of these tests get comctl32=n,b, so Wine searches as Windows does.
+others from the system folder itself; libraries that the system's own libraries load later by
+bare name come from the system folder only, since Kelvaro narrows the search at start-up. Wine
+prefers its built-in libraries to such a file; the Wine processes of these tests get
+<name>=n,b for the planted library, so Wine searches as Windows does.
 """
 import os
 import shutil
@@ -43,11 +45,13 @@ class Imports(unittest.TestCase):
         self.assertEqual(imports - KNOWN_LIBRARIES, set())
 
 
-class PlantedCommonControls(unittest.TestCase):
-    """Kelvaro.exe and its help file copied into a folder that also holds a stand-in
-    comctl32.dll (tests/support/planted_library.cpp), which notes being loaded in a file
-    "comctl32.dll.loaded" beside it and exports the common-control functions the program
-    calls, so a program that takes it still runs."""
+class PlantedBesideKelvaro:
+    """Kelvaro.exe and its help file copied into a folder that also holds the stand-in
+    (tests/support/planted_library.cpp) under the name of the system library LIBRARY, which
+    notes being loaded in a file "<LIBRARY>.loaded" beside it. The session's Wine processes
+    get <LIBRARY>=n,b. Mixed into test cases."""
+
+    LIBRARY = None
 
     def setUp(self):
         build = build_dir()
@@ -56,9 +60,10 @@ class PlantedCommonControls(unittest.TestCase):
         for name in ("Kelvaro.exe", "Kelvaro.chm"):
             shutil.copy(os.path.join(build, "bin", name), self.folder)
         shutil.copy(os.path.join(build, "tests", "support", "planted.dll"),
-                    os.path.join(self.folder, "comctl32.dll"))
+                    os.path.join(self.folder, self.LIBRARY))
         # Overrides set by the caller come first in every Wine process of the session.
-        overrides = ";".join(filter(None, ["comctl32=n,b", os.environ.get("WINEDLLOVERRIDES")]))
+        self.override = self.LIBRARY.rsplit(".", 1)[0] + "=n,b"
+        overrides = ";".join(filter(None, [self.override, os.environ.get("WINEDLLOVERRIDES")]))
         patch = mock.patch.dict(os.environ, {"WINEDLLOVERRIDES": overrides})
         patch.start()
         self.addCleanup(patch.stop)
@@ -67,7 +72,15 @@ class PlantedCommonControls(unittest.TestCase):
     def notes(self):
         """The notes the stand-in left: it names them after the path it was loaded by, whose
         letter case is the loader's ("COMCTL32.dll" for an import)."""
-        return [n for n in os.listdir(self.folder) if n.lower() == "comctl32.dll.loaded"]
+        note = self.LIBRARY + ".loaded"
+        return [n for n in os.listdir(self.folder) if n.lower() == note]
+
+
+class PlantedCommonControls(PlantedBesideKelvaro, unittest.TestCase):
+    """A stand-in comctl32.dll that exports the common-control functions the program calls, so
+    a program that takes it still runs."""
+
+    LIBRARY = "comctl32.dll"
 
     def test_the_planted_library_is_not_loaded_and_kelvaro_runs(self):
         s = self.s
@@ -81,6 +94,26 @@ class PlantedCommonControls(unittest.TestCase):
         s.wait_text(START_MESSAGE)
         s.screenshot("planted-comctl32")
         self.assertEqual(self.notes(), [], "Kelvaro loaded the planted comctl32.dll")
+        self.assertTrue(s.alive())
+
+
+class PlantedThemeLibrary(PlantedBesideKelvaro, unittest.TestCase):
+    """uxtheme.dll is none of the known libraries and none of Kelvaro's imports: the window
+    system loads it by bare name once the program runs (seen under Wine), so only
+    the narrowed search keeps a copy beside the program out."""
+
+    LIBRARY = "uxtheme.dll"
+
+    def test_the_planted_library_is_not_loaded_while_kelvaro_works(self):
+        s = self.s
+        self.assertIn(self.override, s.env["WINEDLLOVERRIDES"])
+        # Started: the settings read from the application-data folder the shell names, the
+        # window and its controls drawn; then measuring starts.
+        self.assertEqual(len(s.controls()), 13)
+        s.click_control("Messung starten!")
+        s.wait_text(START_MESSAGE)
+        s.screenshot("planted-uxtheme")
+        self.assertEqual(self.notes(), [], "Kelvaro loaded the planted uxtheme.dll")
         self.assertTrue(s.alive())
 
 
