@@ -23,6 +23,9 @@ enum CommandId : unsigned {
     CMD_OVERLAY_KEEP = 0xA023,   // lParam 0: what is shown stays until the next mouse press
     CMD_OVERLAY_CLEAR = 0xA024,  // lParam 0: hides the line and forgets it
     CMD_COPY_SOURCE = 0xA030,    // record: CopySourceCommand (runtime/window/text_copy.h)
+    // A key taken for the whole desktop while the program needs it (runtime/window/hot_key.h).
+    CMD_HOT_KEY_TAKE = 0xA040,     // record: HotKeyCommand, owned by the sender
+    CMD_HOT_KEY_RELEASE = 0xA041,  // lParam 0: gives the taken key back
 };
 
 // Posted by the overlay's mouse hook to the overlay window: a press came, the line may go.
@@ -32,4 +35,5 @@ constexpr unsigned COPY_MENU_ITEM_ID = 1;
 
 constexpr int32_t FIRST_CONTROL_ID = 1000;  // automatic control ids count up from here
 constexpr unsigned TICK_TIMER_ID = 1;       // the timer whose ticks wake the program thread
+constexpr int HOT_KEY_ID = 1;               // the main window's one hot key (WM_HOTKEY wParam)
 #endif

@@ -13,6 +13,8 @@
 // message to IsDialogMessageA first (Tab, Enter, Esc). Moving or sizing the window suspends
 // the program thread for the duration of the move loop; destroying it ends the program. A
 // right-button release over the copy source opens the copy menu (runtime/window/text_copy.h).
+// The key the program takes for the desktop while it needs it arrives as WM_HOTKEY and is
+// counted (runtime/window/hot_key.h).
 #include "runtime/window/main_window.h"
 
 #include <commctrl.h>
@@ -26,6 +28,7 @@
 #include "runtime/window/controls.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
+#include "runtime/window/hot_key.h"
 #include "runtime/window/overlay.h"
 #include "runtime/window/text_copy.h"
 
@@ -306,6 +309,7 @@ int StartWindowSystem() {
     RegisterCommand(CMD_CREATE_WINDOW, OnCreateWindowCommand);
     StartOverlay();   // the line over the screen, made with the first line
     StartTextCopy();  // Ctrl+C and the copy menu
+    StartHotKey();    // a key taken for the desktop while the program needs it
 
     WNDCLASSA windowClass = {};
     windowClass.style = kClassStyle;
@@ -329,6 +333,7 @@ int StartWindowSystem() {
 }
 
 int StopWindowSystem() {
+    StopHotKey();
     StopOverlay();
     StopTextCopy();
     StopEventState();  // closes the input event, empties the watch list
@@ -386,6 +391,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_TIMER:
             return OnTimer(wParam);
+        case WM_HOTKEY:
+            CountHotKey(wParam);
+            return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);
     }
