@@ -65,26 +65,26 @@ STYLES = {
 # The walk, clockwise from the car park at the village: up through the Buchenwald, along the
 # ridge past the lake, round the Falkenstein in the east and back through the valley.
 WALK_ID = "RW"
-WALK = [(150, 520), (170, 420), (240, 330), (340, 270), (450, 250), (560, 280), (640, 250),
-        (740, 210), (860, 220), (960, 280), (1050, 360), (1090, 470), (1060, 580), (980, 650),
-        (870, 690), (750, 670), (640, 700), (520, 690), (410, 640), (300, 630), (200, 590),
-        (150, 520)]
+WALK = [(150, 460), (170, 360), (240, 270), (340, 210), (450, 190), (560, 220), (640, 190),
+        (740, 150), (860, 160), (960, 220), (1050, 300), (1090, 410), (1060, 520), (980, 590),
+        (870, 630), (750, 610), (640, 640), (520, 630), (410, 580), (300, 570), (200, 530),
+        (150, 460)]
 
 ROADS = [
     {"id": "B27", "name": "Bundesstraße B 27", "style": "main",
      "waypoints": [(0, 900), (300, 860), (700, 880), (1100, 830), (1500, 860), (1900, 820),
                    (RIGHT, 850)]},
     {"id": "K12", "name": "Talstraße K 12", "style": "minor",
-     "waypoints": [(150, 870), (140, 700), (150, 520), (90, 380), (60, 200), (0, 120)]},
+     "waypoints": [(150, 870), (140, 700), (150, 460), (90, 330), (60, 200), (0, 120)]},
     {"id": "K14", "name": "Seestraße K 14", "style": "minor",
      "waypoints": [(1100, 830), (1180, 650), (1300, 480), (1480, 380), (1700, 300),
                    (2000, 260), (RIGHT, 200)]},
     {"id": "K15", "name": "Mühlenweg", "style": "minor",
      "waypoints": [(700, 880), (720, 1100), (820, 1350), (900, 1600), (950, BOTTOM)]},
     {"id": "F1", "name": "Forstweg", "style": "track",
-     "waypoints": [(640, 700), (600, 900), (520, 1150), (420, 1400), (300, 1700)]},
+     "waypoints": [(640, 640), (600, 900), (520, 1150), (420, 1400), (300, 1700)]},
     {"id": "W3", "name": "Seepfad", "style": "path",
-     "waypoints": [(860, 220), (900, 120), (1060, 70), (1300, 110), (1480, 380)]},
+     "waypoints": [(860, 160), (900, 90), (1060, 70), (1300, 110), (1480, 380)]},
     {"id": "W4", "name": "Kammweg", "style": "path",
      "waypoints": [(1500, 860), (1600, 1100), (1800, 1300), (2100, 1400), (2300, 1650)]},
 ]
@@ -182,10 +182,10 @@ def draw_labels(c):
     for lake in LAKES:
         cx, cy = lake["centre"]
         label(c, cx - 25, cy - 4, lake["name"], WATER_TEXT, italic=True, halo=WATER)
-    label(c, 180, 560, "Rundweg", ROUTE_TEXT, bold=True)
-    label(c, 1110, 440, "Falkensteiner Rundweg", ROUTE_TEXT, bold=True)
-    c.rect(162, 530, 174, 542, (40, 90, 190))  # the car park where the walk begins
-    c.text(166, 533, "P", WHITE)
+    label(c, 180, 500, "Rundweg", ROUTE_TEXT, bold=True)
+    label(c, 1110, 380, "Falkensteiner Rundweg", ROUTE_TEXT, bold=True)
+    c.rect(162, 470, 174, 482, (40, 90, 190))  # the car park where the walk begins
+    c.text(166, 473, "P", WHITE)
 
 
 def draw_title_and_scale(c):

@@ -24,6 +24,7 @@ xdotool process, so no process start per move disturbs the timing.
     move_aside(s)                              # Kelvaro dragged to the desktop's right edge
     set_scale_from_bar(s, origin, record)      # (pixel text, metre text) afterwards
     result = measure_road(s, origin, record["roads"]["K7"])   # a Measurement
+    make_room(s, picture)                      # the viewer narrowed to leave Kelvaro in view
     view = map_view(s, picture)                # the part of the screen where the map shows
     legs = measure_in_legs(s, origin, view, record["roads"]["RW"], scrolls)   # LegMeasurement
 
@@ -260,11 +261,33 @@ def describe(m):
 
 
 # ----- a route longer than the screen -----------------------------------------------------------
+def _viewer(s, picture):
+    title = VIEWER_TITLE + os.path.basename(picture)
+    return [w for w in s.windows_titled(title) if w["text"] == title][0]
+
+
+def make_room(s, picture, gap=4):
+    """Drags the right edge of the viewer's frame, as a person would, to just left of Kelvaro's
+    window (moved aside before): a viewer as large as the desktop would cover Kelvaro as soon as
+    the map is clicked, since the desktop raises a clicked window above it."""
+    left, top, right, bottom = _viewer(s, picture)["rect"]
+    target = s.window()["rect"][0] - gap
+    grab = (right - 2, (top + bottom) // 2)
+    s.move(*grab)
+    s.xdotool("mousedown", 1)
+    moves = []
+    for k in range(1, 11):
+        moves += ["mousemove", grab[0] + (target - grab[0]) * k // 10, grab[1], "sleep", 0.03]
+    s.xdotool(*moves)
+    s.release()
+    s.wait_until(lambda: _viewer(s, picture)["rect"][2] <= target + 2,
+                 what="the map viewer's right edge at x %d" % target)
+
+
 def map_view(s, picture):
     """The part of the viewer's client area that Kelvaro's window does not cover, in client
     coordinates (left, top, right, bottom)."""
-    title = VIEWER_TITLE + os.path.basename(picture)
-    viewer = [w for w in s.windows_titled(title) if w["text"] == title][0]
+    viewer = _viewer(s, picture)
     left, top, right, bottom = viewer["client"]
     covered_from = s.window()["rect"][0] - viewer["origin"][0]
     return left, top, min(right, covered_from), bottom

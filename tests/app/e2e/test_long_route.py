@@ -27,6 +27,7 @@ class LongRouteTest(unittest.TestCase):
         record = map_tracing.read_record(os.path.join(tools, "rundweg.txt"))
         s, origin = map_tracing.start_on_map(self, picture, settings=HAND_ONLY)
         map_tracing.move_aside(s)
+        map_tracing.make_room(s, picture)
         map_tracing.set_scale_from_bar(s, origin, record)
         view = map_tracing.map_view(s, picture)
         walk = record["roads"]["RW"]
