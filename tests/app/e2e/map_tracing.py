@@ -26,6 +26,7 @@ xdotool process, so no process start per move disturbs the timing.
     result = measure_road(s, origin, record["roads"]["K7"])   # a Measurement
     make_room(s, picture)                      # the viewer narrowed to leave Kelvaro in view
     view = map_view(s, picture)                # the part of the screen where the map shows
+    scrolls = round_walk_scrolls(record["roads"]["RW"]["points"], view)
     legs = measure_in_legs(s, origin, view, record["roads"]["RW"], scrolls)   # LegMeasurement
 
 A route longer than the screen is measured in legs (measure_in_legs): the hand traces what the
@@ -291,6 +292,13 @@ def map_view(s, picture):
     left, top, right, bottom = viewer["client"]
     covered_from = s.window()["rect"][0] - viewer["origin"][0]
     return left, top, min(right, covered_from), bottom
+
+
+def round_walk_scrolls(points, view, margin=VIEW_MARGIN):
+    """Where the map is while each of three legs of a round walk wider than the view is traced:
+    as opened, moved left until the walk's east end is in view, and back."""
+    east = max(x for x, _ in points) + margin - view[2]
+    return [(0, 0), (max(0, math.ceil(east)), 0), (0, 0)]
 
 
 def plan_legs(points, view, scrolls, margin=VIEW_MARGIN):

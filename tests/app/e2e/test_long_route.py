@@ -8,10 +8,11 @@ a measurement runs.
 """
 import math
 import os
+import subprocess
 import unittest
 
 import map_tracing
-from kelvaro_e2e import Session, build_dir
+from kelvaro_e2e import WINE_ENV, Session, build_dir
 from map_tracing import MEASURE_DONE, MEASURE_PAUSED, MEASURE_START, MEASURE_STOP
 
 TOLERANCE = 1.0  # per cent of the true length, the hand's accuracy on the first map as well
@@ -31,9 +32,8 @@ class LongRouteTest(unittest.TestCase):
         map_tracing.set_scale_from_bar(s, origin, record)
         view = map_tracing.map_view(s, picture)
         walk = record["roads"]["RW"]
-        # The walk is wider than the view: its east end comes into view with the map moved left.
-        east = max(x for x, _ in walk["points"]) + map_tracing.VIEW_MARGIN - view[2]
-        scrolls = [(0, 0), (math.ceil(east), 0), (0, 0)]
+        scrolls = map_tracing.round_walk_scrolls(walk["points"], view)
+        self.assertGreater(scrolls[1][0], 0, "the walk is wider than the view")
         paused = []
 
         def during_the_pause(s, k):
@@ -125,6 +125,17 @@ class PauseTest(unittest.TestCase):
             return True
         self.s.key("Tab")
         return self.s.focus() == control["hwnd"]
+
+
+class RunCommandTest(unittest.TestCase):
+    def test_help_names_the_second_map_and_the_pause(self):
+        run = os.path.join(os.path.dirname(WINE_ENV), "run.sh")
+        done = subprocess.run(["bash", run, "--help"], stdout=subprocess.PIPE, check=True,
+                              env=dict(os.environ, DISPLAY=""))
+        text = done.stdout.decode("utf-8")
+        self.assertIn("build/win64/tools/rundweg.png", text)
+        self.assertIn("space bar pauses", text)
+        self.assertTrue(os.path.exists(os.path.join(build_dir(), "tools", "rundweg.png")))
 
 
 if __name__ == "__main__":
