@@ -16,6 +16,7 @@ struct MeasuringState {
     std::int32_t captionCorrection = 0;  // system caption height - 19
     RtWord cursorBuffer = 0;             // area variable: 8 bytes that GetCursorPos fills (x, y)
     bool showLine = true;                // the line over the screen; key "Linie", off at "0"
+    bool followRoad = true;              // the road following; key "Strasse", off at "0"
 
     HWND window = nullptr;  // the measuring window (the runtime's main window)
 

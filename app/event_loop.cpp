@@ -1,10 +1,12 @@
 // The event loop of the measuring application. Each pass waits for one input event and then
 // reads the watched-message fields that the interface thread's window procedure wrote (with
 // interlocked exchanges, no lock): close request, help, web, the settings write-back, scale,
-// measure, close request again. The long actions run inside the pass; each starts with
-// WaitOneTick, whose wait clears the fields, so later tests of the pass never see the click
-// that started it. Both scale fields are saved the moment they differ from the stored texts,
-// the metre field first and at most one key per pass.
+// measure, close request again. Right after the scale's write-back the road switch of the
+// system menu is saved when the user flipped it (its flag is written by the interface thread
+// and taken here; nothing is written at start-up). The long actions run inside the pass;
+// each starts with WaitOneTick, whose wait clears the fields, so later tests of the pass never
+// see the click that started it. Both scale fields are saved the moment they differ from the
+// stored texts, the metre field first and at most one key per pass.
 #include "app/event_loop.h"
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "runtime/services/shell.h"
 #include "runtime/window/controls.h"
 #include "runtime/window/event_state.h"
+#include "runtime/window/menu_switch.h"
 
 namespace {
 
@@ -52,6 +55,15 @@ void WriteBackScale(MeasuringState& app) {
     }
 }
 
+// The switch's new state counts from the next measurement on and is saved as "Strasse".
+void WriteBackRoadSwitch(MeasuringState& app) {
+    bool checked = app.followRoad;
+    if (!TakeMenuSwitchChange(checked))
+        return;
+    app.followRoad = checked;
+    WriteSetting(kSettingsFile, kSettingsSection, kRoadKey, checked ? kRoadOn : kRoadOff);
+}
+
 }  // namespace
 
 void RunEventLoop() {
@@ -66,6 +78,7 @@ void RunEventLoop() {
             OpenUnlessShown(kMakerDomain, kMakerWebAddress);
         }
         WriteBackScale(app);
+        WriteBackRoadSwitch(app);
         if (Clicked(app.scaleButton)) {
             RunScaleSetting();
         }

@@ -24,3 +24,11 @@ constexpr const char kPixelKey[] = "Meter";
 // key at all, leaves it on. The program only reads this key and never writes it.
 constexpr const char kLineKey[] = "Linie";
 constexpr const char kLineOff[] = "0";
+// "Strasse=0" turns off the road following at the stop click ("Stra\xDF" "e folgen" in the system
+// menu); any other value, or no key, leaves it on. Written only when the user flips the switch.
+constexpr const char kRoadKey[] = "Strasse";
+constexpr const char kRoadOff[] = "0";
+constexpr const char kRoadOn[] = "1";
+constexpr const char kRoadSwitchText[] =
+    "Stra\xDF"
+    "e folgen";

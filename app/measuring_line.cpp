@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+
 #include "app/app_state.h"
 #include "runtime/window/overlay.h"
 
@@ -38,6 +40,18 @@ void ExtendPathLine(ScreenPoint next) {
 void ShowScaleLine(ScreenPoint start, ScreenPoint end) {
     if (Wanted())
         SetOverlayLine(ToPoint(start), ToPoint(end));
+}
+
+void ShowRoadLine(const std::vector<RoadPoint>& centreLine) {
+    if (!Wanted() || centreLine.empty())
+        return;
+    std::vector<POINT> points;
+    points.reserve(centreLine.size());
+    for (const RoadPoint& p : centreLine) points.push_back({std::lround(p.x), std::lround(p.y)});
+    // A new path through every point; the last point repeated shows all of it at once.
+    BeginOverlayPath(points[0]);
+    for (const POINT& p : points) AddOverlayPoint(p);
+    AddOverlayPoint(points.back());
 }
 
 void KeepLine() {

@@ -3,7 +3,10 @@
 // next action or the end of the program. The settings switch it off ("Linie=0"); then none of
 // these calls does anything.
 #pragma once
+#include <vector>
+
 #include "app/distance.h"
+#include "runtime/road/road_following.h"
 
 // Hides a line still shown from the last action.
 void ClearLine();
@@ -13,5 +16,7 @@ void StartPathLine(ScreenPoint start);
 void ExtendPathLine(ScreenPoint next);
 // The straight stretch of the scale setting.
 void ShowScaleLine(ScreenPoint start, ScreenPoint end);
+// Replaces the path shown by the centre line of the road that was followed.
+void ShowRoadLine(const std::vector<RoadPoint>& centreLine);
 // The action is over: the line stays until the next mouse press.
 void KeepLine();

@@ -21,6 +21,7 @@
 #include "runtime/window/drawing.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
+#include "runtime/window/menu_switch.h"
 #include "runtime/window/text_copy.h"
 
 namespace {
@@ -60,6 +61,11 @@ void ReadScale(MeasuringState& app) {
 // Read after the scale, once; a missing key means on.
 void ReadLineSwitch(MeasuringState& app) {
     app.showLine = ReadSetting(kSettingsFile, kSettingsSection, kLineKey) != kLineOff;
+}
+
+// Read after the line switch, once; a missing key means on.
+void ReadRoadSwitch(MeasuringState& app) {
+    app.followRoad = ReadSetting(kSettingsFile, kSettingsSection, kRoadKey) != kRoadOff;
 }
 
 void MakeFonts(MeasuringState& app) {
@@ -119,6 +125,7 @@ DWORD WINAPI MeasuringMain(void*) {
         CallExternal("USER32", "GetSystemMetrics", 1, {SM_CYCAPTION}) - kLayoutCaptionHeight;
     ReadScale(app);
     ReadLineSwitch(app);
+    ReadRoadSwitch(app);
     MakeFonts(app);
 
     // The window is made beyond the bottom-right corner and stays out of view while it is
@@ -138,6 +145,8 @@ DWORD WINAPI MeasuringMain(void*) {
     CreateControls(app);
     // Ctrl+C and the right-click menu on the distance display copy its text.
     SetCopySource(app.window, app.distanceDisplay, "Entfernung kopieren");
+    // The road following's switch in the window menu of the caption; the event loop saves it.
+    AddWindowMenuSwitch(app.window, kRoadSwitchText, app.followRoad);
     SetDecimals(0);  // the scale setting shows whole pixels
     DrawBitmap(RuntimeInstance(), "KELVARO", 208, 3);
 

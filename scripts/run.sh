@@ -9,8 +9,8 @@
 # user's own panels stay in view; the script returns when Kelvaro ends and closes the viewer
 # then. Without one, it plays a demonstration on a virtual screen of its own
 # (tests/app/e2e/demonstration.py: the scale from the sample map's scale bar, a road traced by
-# hand, its measured and true length, a screenshot; then the second map's round walk in three
-# legs) and stops everything it started.
+# a sloppy hand, the hand's length, the followed road's and the true length, a screenshot; then
+# the second map's round walk in three legs) and stops everything it started.
 # KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout).
 set -uo pipefail
 

@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <initializer_list>
 
-namespace {
-
 // Three one-pixel lines side by side across the segment's main direction (a wide pen with
 // round ends would make a polygon and two discs per segment), and a square of the line's width
 // at its end, where the next segment turns.
-void Segment(HDC dc, const LineStyle& style, const POINT& from, const POINT& to) {
+void DrawSegment(HDC dc, const LineStyle& style, const POINT& from, const POINT& to) {
     constexpr int kHalf = kLineWidth / 2;
     const bool flat = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
     HGDIOBJ old = SelectObject(dc, style.line);
@@ -25,6 +23,8 @@ void Segment(HDC dc, const LineStyle& style, const POINT& from, const POINT& to)
     FillRect(dc, &end, style.dot);
 }
 
+namespace {
+
 void Disc(HDC dc, HBRUSH brush, const POINT& centre, int radius) {
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, brush);
@@ -34,12 +34,12 @@ void Disc(HDC dc, HBRUSH brush, const POINT& centre, int radius) {
     SelectObject(dc, oldPen);
 }
 
-void StartDot(HDC dc, const LineStyle& style, const POINT& start) {
+}  // namespace
+
+void DrawStartDot(HDC dc, const LineStyle& style, const POINT& start) {
     Disc(dc, style.ring, start, kStartRingRadius);
     Disc(dc, style.dot, start, kStartDotRadius);
 }
-
-}  // namespace
 
 LineStyle MakeLineStyle(COLORREF line, COLORREF ring) {
     LineStyle style;
@@ -62,8 +62,8 @@ void DrawPathStep(HDC dc, const LineStyle& style, const POINT* points, std::size
     if (count == 0)
         return;
     if (count >= 2)
-        Segment(dc, style, points[count - 2], points[count - 1]);
-    StartDot(dc, style, points[0]);
+        DrawSegment(dc, style, points[count - 2], points[count - 1]);
+    DrawStartDot(dc, style, points[0]);
 }
 
 // The dot goes over everything, so drawing it once after all segments leaves the same picture
@@ -71,6 +71,6 @@ void DrawPathStep(HDC dc, const LineStyle& style, const POINT* points, std::size
 void DrawPath(HDC dc, const LineStyle& style, const POINT* points, std::size_t count) {
     if (count == 0)
         return;
-    for (std::size_t n = 1; n < count; ++n) Segment(dc, style, points[n - 1], points[n]);
-    StartDot(dc, style, points[0]);
+    for (std::size_t n = 1; n < count; ++n) DrawSegment(dc, style, points[n - 1], points[n]);
+    DrawStartDot(dc, style, points[0]);
 }

@@ -29,3 +29,7 @@ void DeleteLineStyle(LineStyle* style);
 void DrawPathStep(HDC dc, const LineStyle& style, const POINT* points, std::size_t count);
 // Every segment of the path, then the dot.
 void DrawPath(HDC dc, const LineStyle& style, const POINT* points, std::size_t count);
+// One segment of a path (with the square at `to`), and the start dot: a path drawn as its
+// segments in order and then the dot looks exactly like DrawPath.
+void DrawSegment(HDC dc, const LineStyle& style, const POINT& from, const POINT& to);
+void DrawStartDot(HDC dc, const LineStyle& style, const POINT& start);

@@ -12,9 +12,10 @@
 // window is the current dialog window while it is active, so the message loop gives every
 // message to IsDialogMessageA first (Tab, Enter, Esc). Moving or sizing the window suspends
 // the program thread for the duration of the move loop; destroying it ends the program. A
-// right-button release over the copy source opens the copy menu (runtime/window/text_copy.h).
-// The key the program takes for the desktop while it needs it arrives as WM_HOTKEY and is
-// counted (runtime/window/hot_key.h).
+// right-button release over the copy source opens the copy menu (runtime/window/text_copy.h);
+// the system menu's switch item is handled in runtime/window/menu_switch.h. The key the program
+// takes for the desktop while it needs it arrives as WM_HOTKEY and is counted
+// (runtime/window/hot_key.h).
 #include "runtime/window/main_window.h"
 
 #include <commctrl.h>
@@ -29,7 +30,9 @@
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
 #include "runtime/window/hot_key.h"
+#include "runtime/window/menu_switch.h"
 #include "runtime/window/overlay.h"
+#include "runtime/window/screen_picture.h"
 #include "runtime/window/text_copy.h"
 
 namespace {
@@ -309,7 +312,9 @@ int StartWindowSystem() {
     RegisterCommand(CMD_CREATE_WINDOW, OnCreateWindowCommand);
     StartOverlay();   // the line over the screen, made with the first line
     StartTextCopy();  // Ctrl+C and the copy menu
-    StartHotKey();    // a key taken for the desktop while the program needs it
+    StartScreenPicture();
+    StartMenuSwitch();  // the switch item of the system menu, added by the program
+    StartHotKey();      // a key taken for the desktop while the program needs it
 
     WNDCLASSA windowClass = {};
     windowClass.style = kClassStyle;
@@ -336,6 +341,7 @@ int StopWindowSystem() {
     StopHotKey();
     StopOverlay();
     StopTextCopy();
+    StopMenuSwitch();
     StopEventState();  // closes the input event, empties the watch list
     DeleteRuntimeFont();
     UnregisterClassA(kClassName, RuntimeInstance());
@@ -394,6 +400,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_HOTKEY:
             CountHotKey(wParam);
             return 0;
+        case WM_SYSCOMMAND:
+            if (TakeMenuSwitchCommand(window, wParam))
+                return 0;
+            return DefWindowProcA(window, message, wParam, lParam);
         default:
             return DefWindowProcA(window, message, wParam, lParam);
     }

@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // CMD_OVERLAY_BEGIN and CMD_OVERLAY_ADD: a point in virtual-screen coordinates (those of
@@ -16,6 +17,12 @@ struct OverlayPointCommand {
 // CMD_OVERLAY_LINE: the straight line from (x0, y0) to (x1, y1). Owned by the sender.
 struct OverlayLineCommand {
     std::int32_t x0, y0, x1, y1;
+};
+// CMD_OVERLAY_PATH: the path through points[0..count), virtual-screen coordinates. Owned by
+// the sender, the points too; count 0 (or no points) clears.
+struct OverlayPathCommand {
+    const POINT* points;
+    std::uint32_t count;
 };
 
 // Program thread. Each call is one synchronous command, except where it would change nothing.
@@ -29,6 +36,12 @@ void AddOverlayPoint(POINT next);
 // `start`. The screen shows a line that keeps changing every third time; the first repeat of
 // the same line shows it, later repeats cost no command.
 void SetOverlayLine(POINT start, POINT end);
+// Replaces whatever is shown by the path through points[0..count), screen coordinates, with the
+// start dot at points[0], and shows it at once. One command however many points. Count 0 (or no
+// points) clears as ClearOverlay does; count 1 shows the dot alone. Afterwards the path is kept
+// (KeepOverlayUntilPress) or continued (AddOverlayPoint) as a traced one. More than 2^32 - 1
+// points: the first 2^32 - 1 are shown.
+void ShowOverlayPath(const POINT* points, std::size_t count);
 // What is shown stays until the next mouse press anywhere (which reaches its window as
 // always), then goes by itself. Until then a mouse hook watches the presses; it goes with it.
 void KeepOverlayUntilPress();

@@ -19,6 +19,8 @@
 //     metrics:N            GetSystemMetrics(N)
 //     watch:HWND,MS        how often a window's text changes within MS milliseconds
 //     syscolor:N           GetSysColor(N) as "#rrggbb"
+//     lastsysitem:HWND     the last item of a window's system menu: {"text", "checked"}, read
+//                          inside the program by the hook DLL
 //     clipboard            the clipboard's text: {"ansi": CF_TEXT, "unicode": CF_UNICODETEXT},
 //                          each null when the clipboard holds no such format
 //     setclipboard:TEXT    puts TEXT on the clipboard as CF_TEXT only (the system offers the
@@ -107,10 +109,9 @@ std::string ClassOf(HWND window) {
     return buffer;
 }
 
-// The font of a control of another process, read through kelvaro_probe_hook.dll (see there);
-// "null" when the control has no font of its own or the hook could not run.
-std::string FontThroughHook(HWND window) {
-    constexpr WPARAM kMarker = 0x4B50464E;
+// Has kelvaro_probe_hook.dll's hook run in the window's thread for one WM_NULL with the
+// marker; "" when it did, otherwise the error as JSON.
+std::string RunHook(HWND window, WPARAM marker) {
     static HMODULE dll = LoadLibraryA("kelvaro_probe_hook.dll");
     static auto hook = dll ? reinterpret_cast<HOOKPROC>(
                                  reinterpret_cast<void*>(GetProcAddress(dll, "ProbeFontHook")))
@@ -122,9 +123,35 @@ std::string FontThroughHook(HWND window) {
     if (!installed)
         return "{\"error\":" + Number(GetLastError()) + "}";
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(window, WM_NULL, kMarker, static_cast<LPARAM>(kMarker), SMTO_ABORTIFHUNG,
+    SendMessageTimeoutA(window, WM_NULL, marker, static_cast<LPARAM>(marker), SMTO_ABORTIFHUNG,
                         5000, &ignored);
     UnhookWindowsHookEx(installed);
+    return "";
+}
+
+// The last item of another process's window's system menu, read through the hook DLL.
+std::string LastSystemMenuItem(HWND window) {
+    const std::string error = RunHook(window, 0x4B50534D);
+    if (!error.empty())
+        return error;
+    auto done = reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.MenuDone"));
+    if (done != 1)
+        return done == 2 ? "null" : "{\"error\":\"hook did not run\"}";
+    auto checked = reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.MenuChecked"));
+    auto atom =
+        static_cast<ATOM>(reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.MenuText")));
+    char text[256] = {};
+    GlobalGetAtomNameA(atom, text, sizeof text);
+    GlobalDeleteAtom(atom);
+    return "{\"text\":" + Quote(text) + ",\"checked\":" + (checked ? "true" : "false") + "}";
+}
+
+// The font of a control of another process, read through kelvaro_probe_hook.dll (see there);
+// "null" when the control has no font of its own or the hook could not run.
+std::string FontThroughHook(HWND window) {
+    const std::string error = RunHook(window, 0x4B50464E);
+    if (!error.empty())
+        return error;
     auto done = reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.Done"));
     if (done != 1)
         return done == 2 ? "null" : "{\"error\":\"hook did not run\"}";
@@ -355,6 +382,8 @@ std::string Answer(const std::string& request) {
                       GetBValue(c));
         return buffer;
     }
+    if (name == "lastsysitem")  // lastsysitem:HWND  the last item of its system menu
+        return LastSystemMenuItem(ParseHandle(arg));
     if (name == "point") {
         POINT p = {};
         if (std::sscanf(arg.c_str(), "%ld,%ld", &p.x, &p.y) != 2)

@@ -15,6 +15,7 @@
 #include "runtime/window/event_state.h"
 #include "runtime/window/line_drawing.h"
 #include "runtime/window/overlay.h"
+#include "runtime/window/overlay_internal.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -140,6 +141,13 @@ enum Action : WPARAM {
     kSecondPath,  // (100,100) (200,300): the hidden tiles come back
     kLineAcross,  // the straight line (100,100) (400,100), then once more (at rest)
     kLineDown,    // the straight line (100,100) (100,400), then once more (at rest)
+    // The scenario OverlayWholePath:
+    kWholePath,   // WavyPath() as one path at once
+    kDotOnly,     // a path of one point: (560,150)
+    kNoPoints,    // a path of no points
+    kNullPoints,  // no points, yet a count of 5
+    // The scenario OverlayReleaseWhileKeeping:
+    kKeepReleasing,  // keeps the line; the left button goes up while the keep sets its hook up
 };
 
 KELVARO_SCENARIO(Overlay) {
@@ -358,6 +366,204 @@ TEST(Overlay, ThePathShowsOverOtherWindowsTakesNoClickAndGoesAtTheNextPress) {
     EXPECT_TRUE(PixelBecomes(250, 100, across)) << "the old line stayed";
     EXPECT_NE(across, kLineColour);
     EXPECT_NE(down, kLineColour);
+
+    EXPECT_TRUE(FinishWith(p, main, kFinish));
+    DestroyWindow(below);
+}
+
+// --- a release while the line is being kept ----------------------------------------------------
+
+// The interface thread's step between the two parts of setting up the kept line's hook: the
+// button that ended the measurement goes up just then, as a quick hand's would.
+void ReleaseLeftButton() {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
+KELVARO_SCENARIO(OverlayReleaseWhileKeeping) {
+    PlaceMainWindow(620, 420, 240, 140);
+    Report("main", static_cast<long long>(reinterpret_cast<RtWord>(MainWindow())));
+    WatchMessages({kStep, kFinish});
+    Report("ready", 1);
+    for (;;) {
+        WaitForEvent();
+        if (WatchedMessage() == kFinish)
+            return;
+        if (WatchedMessage() != kStep)
+            continue;
+        const auto action = static_cast<Action>(WatchedWParam());
+        if (action == kPath) {
+            BeginOverlayPath({100, 100});
+            AddOverlayPoint({300, 100});
+            AddOverlayPoint({300, 300});
+            AddOverlayPoint({300, 300});
+        } else if (action == kKeepReleasing) {
+            overlay::SetKeepSetupStep(ReleaseLeftButton);
+            KeepOverlayUntilPress();
+            overlay::SetKeepSetupStep(nullptr);
+        }
+        Report("hook" + std::to_string(action), OverlayHookInstalled() ? 1 : 0);
+        Report("done" + std::to_string(action), 1);
+    }
+}
+
+TEST(Overlay, AReleaseWhileTheLineIsBeingKeptIsNotMissed) {
+    HWND below = MakeCountingWindow(150, 60, 100, 80);
+    ASSERT_TRUE(below);
+    Pump(200);
+    const COLORREF belowColour = ScreenPixel(200, 100);
+    ASSERT_NE(belowColour, kLineColour);
+
+    ScenarioProcess p("OverlayReleaseWhileKeeping");
+    ASSERT_TRUE(p.WaitForResult("ready", 10000));
+    HWND main = reinterpret_cast<HWND>(std::stoll(p.Result("main")));
+    ASSERT_TRUE(Do(p, main, kPath));
+    EXPECT_TRUE(PixelBecomes(200, 100, kLineColour));
+
+    // The press that ends the measurement is down when the keep starts and up before it ends.
+    SetCursorPos(200, 100);
+    Press(true);
+    ASSERT_TRUE(Do(p, main, kKeepReleasing));
+    EXPECT_EQ(p.Result("hook" + std::to_string(kKeepReleasing)), "1");
+    EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0) << "the button is still down";
+    Pump(300);
+    EXPECT_EQ(ScreenPixel(200, 100), kLineColour) << "the release took the line away";
+
+    // So the next press is a new one, and the line goes.
+    Press(true);
+    Press(false);
+    EXPECT_TRUE(PixelBecomes(200, 100, belowColour)) << "the next press was taken for the held one";
+
+    EXPECT_TRUE(FinishWith(p, main, kFinish));
+    DestroyWindow(below);
+}
+
+// Three hundred points, a zig-zag from (320,250) to (619,251) between the rows 250 and 280.
+std::vector<POINT> WavyPath() {
+    std::vector<POINT> points;
+    for (int i = 0; i < 300; ++i) {
+        const int rise = (i / 30) % 2 == 0 ? i % 30 : 30 - i % 30;
+        points.push_back({320 + i, 250 + rise});
+    }
+    return points;
+}
+
+KELVARO_SCENARIO(OverlayWholePath) {
+    PlaceMainWindow(620, 420, 240, 140);
+    Report("main", static_cast<long long>(reinterpret_cast<RtWord>(MainWindow())));
+    WatchMessages({kStep, kFinish});
+    const std::vector<POINT> wavy = WavyPath();
+    const POINT dot = {560, 150};
+    Report("ready", 1);
+    for (;;) {
+        WaitForEvent();
+        if (WatchedMessage() == kFinish)
+            return;
+        if (WatchedMessage() != kStep)
+            continue;
+        const auto action = static_cast<Action>(WatchedWParam());
+        switch (action) {
+            case kPath:
+                BeginOverlayPath({100, 100});
+                AddOverlayPoint({300, 100});
+                AddOverlayPoint({300, 300});
+                AddOverlayPoint({300, 300});
+                break;
+            case kKeep:
+                KeepOverlayUntilPress();
+                break;
+            case kWholePath:
+                ShowOverlayPath(wavy.data(), wavy.size());
+                break;
+            case kDotOnly:
+                ShowOverlayPath(&dot, 1);
+                break;
+            case kNoPoints:
+                ShowOverlayPath(wavy.data(), 0);
+                break;
+            case kNullPoints:
+                ShowOverlayPath(nullptr, 5);
+                break;
+            default:
+                break;
+        }
+        Report("hook" + std::to_string(action), OverlayHookInstalled() ? 1 : 0);
+        Report("step" + std::to_string(WatchedLParam()), 1);
+    }
+}
+
+// Posts the action as step number `step` until the scenario has carried it out; so an action
+// may come more than once.
+bool DoStep(const ScenarioProcess& p, HWND main, Action action, int step) {
+    const std::string key = "step" + std::to_string(step);
+    for (int i = 0; i < 25; ++i) {
+        PostMessageA(main, kStep, action, step);
+        if (p.WaitForResult(key, 200))
+            return true;
+    }
+    return false;
+}
+
+TEST(Overlay, AWholePathReplacesWhatWasShownAtOnceAndIsKeptLikeATracedOne) {
+    // Where presses land: a window of this process, away from the lines.
+    HWND below = MakeCountingWindow(700, 100, 100, 80);
+    ASSERT_TRUE(below);
+    Pump(200);
+    const std::vector<POINT> wavy = WavyPath();
+    const POINT checks[] = {{200, 100}, {300, 200}, wavy[0], wavy[150], wavy[299], {560, 150}};
+    COLORREF under[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        under[i] = ScreenPixel(checks[i].x, checks[i].y);
+        ASSERT_NE(under[i], kLineColour) << i;
+    }
+    const auto shows = [&](int i) { return PixelBecomes(checks[i].x, checks[i].y, kLineColour); };
+    const auto bare = [&](int i) { return PixelBecomes(checks[i].x, checks[i].y, under[i]); };
+
+    ScenarioProcess p("OverlayWholePath");
+    ASSERT_TRUE(p.WaitForResult("ready", 10000));
+    HWND main = reinterpret_cast<HWND>(std::stoll(p.Result("main")));
+    int step = 0;
+    const auto act = [&](Action action) { return DoStep(p, main, action, ++step); };
+
+    // A traced path, then the whole path in its place: its start, its middle and its end show,
+    // the traced path is gone.
+    ASSERT_TRUE(act(kPath));
+    EXPECT_TRUE(shows(0));
+    ASSERT_TRUE(act(kWholePath));
+    EXPECT_TRUE(shows(2)) << "the start dot";
+    EXPECT_TRUE(shows(3));
+    EXPECT_TRUE(shows(4)) << "the last point";
+    EXPECT_TRUE(bare(0)) << "the traced path stayed";
+    EXPECT_TRUE(bare(1));
+    EXPECT_EQ(p.Result("hook" + std::to_string(kWholePath)), "0");
+
+    // Kept, it goes at the next press, as a traced path does.
+    ASSERT_TRUE(act(kKeep));
+    EXPECT_EQ(p.Result("hook" + std::to_string(kKeep)), "1");
+    SetCursorPos(750, 140);
+    Press(true);
+    Press(false);
+    EXPECT_TRUE(bare(3)) << "the kept path stayed after a press";
+    EXPECT_TRUE(bare(2));
+
+    // One point is the dot alone, in place of the path; no points, or none given, clear.
+    struct Case {
+        const char* name;
+        Action action;
+    };
+    const Case clearing[] = {{"a count of 0", kNoPoints}, {"no points", kNullPoints}};
+    for (const Case& c : clearing) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(act(kWholePath));
+        EXPECT_TRUE(shows(3));
+        ASSERT_TRUE(act(kDotOnly));
+        EXPECT_TRUE(shows(5)) << "the dot";
+        EXPECT_TRUE(bare(3)) << "the path stayed beside the dot";
+        ASSERT_TRUE(act(c.action));
+        EXPECT_TRUE(bare(5)) << "the dot stayed";
+    }
 
     EXPECT_TRUE(FinishWith(p, main, kFinish));
     DestroyWindow(below);

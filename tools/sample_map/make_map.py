@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the sample hiking map "Wanderkarte Lindenau" and writes what is true about it.
 
-    make_map.py OUTDIR   writes OUTDIR/wanderkarte.png and OUTDIR/wanderkarte.txt
+    make_map.py OUTDIR [--ppm]   writes OUTDIR/wanderkarte.png and OUTDIR/wanderkarte.txt
+                                 (--ppm: also wanderkarte.ppm, the raw pixels for the tests)
 
 The map is 680 x 680 pixels at 5 metres per pixel (200 pixels = 1 km, the scale Kelvaro starts
 with), so it fits whole on a 1024 x 768 screen with Kelvaro's 320-pixel window beside it, and a
@@ -35,7 +36,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source folder when the b
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from raster import (Canvas, distance_to_polyline, polyline_length, text_width,  # noqa: E402
-                    write_png)
+                    write_png, write_ppm)
 
 WIDTH = HEIGHT = 680
 METRES_PER_PIXEL = 5
@@ -561,14 +562,16 @@ def record(lines):
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: make_map.py OUTDIR\n")
+    if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--ppm"):
+        sys.stderr.write("usage: make_map.py OUTDIR [--ppm]\n")
         return 2
     outdir = argv[1]
     os.makedirs(outdir, exist_ok=True)
     lines = centre_lines()
     canvas = draw(lines)
     write_png(os.path.join(outdir, "wanderkarte.png"), canvas)
+    if len(argv) == 3:
+        write_ppm(os.path.join(outdir, "wanderkarte.ppm"), canvas)
     with open(os.path.join(outdir, "wanderkarte.txt"), "w", encoding="utf-8", newline="\n") as f:
         f.write(record(lines))
     return 0

@@ -222,3 +222,10 @@ def write_png(path, canvas):
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def write_ppm(path, canvas):
+    """Binary PPM (P6): the raw pixels, for programs that read pictures without a decoder."""
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (canvas.width, canvas.height))
+        f.write(bytes(canvas.px))

@@ -1,12 +1,14 @@
 """The run command's demonstration (scripts/run.sh without a display): on a virtual screen of
 its own, the sample hiking map in the map viewer and Kelvaro in front of it. Kelvaro is dragged
 aside by its caption, the scale is taken from the map's scale bar with "Maßstab setzen" and the
-mountain road K 7 is traced by hand with "Messung starten!" (map_tracing, as in the end-to-end
-accuracy test); the measured distance is printed beside the road's true length, and a
-screenshot of the screen as the measurement ends is written. Then the second sample map, larger
-than the screen, is opened beside Kelvaro and its round walk measured in three legs, the map
-dragged with the right mouse button during the pauses (the space bar); each leg, the total and
-the true length are printed, and a second screenshot is written beside the first.
+mountain road K 7 is traced by a sloppy hand with "Messung starten!" (map_tracing, as in the
+end-to-end road test: it wobbles across the road and cuts the hairpins); the hand's length,
+the length Kelvaro gives at the stop when it follows the road and the road's true length are
+printed, and a screenshot of the screen as the measurement ends is written. Then the second
+sample map, larger than the screen, is opened beside Kelvaro and its round walk measured in
+three legs, the map dragged with the right mouse button during the pauses (the space bar); each
+leg, the total and the true length are printed, and a second screenshot is written beside the
+first.
 
     python3 demonstration.py SCREENSHOT        (KELVARO_BUILD_DIR names the win64 build)
 
@@ -23,6 +25,7 @@ import map_tracing
 from kelvaro_e2e import build_dir
 
 ROAD = "K7"
+SEED = 7  # the sloppy hand's
 LONG_MAP = "rundweg"
 WALK = "RW"
 
@@ -42,8 +45,8 @@ def demonstrate(screenshot):
         pixels, metres = map_tracing.set_scale_from_bar(s, origin, record)
         say("scale from the map's scale bar: %s px correspond to %s m" % (pixels, metres))
         road = record["roads"][ROAD]
-        say("tracing %s by hand ..." % road["name"])
-        say(map_tracing.describe(map_tracing.measure_road(s, origin, road)))
+        say("tracing %s sloppily by hand ..." % road["name"])
+        say(map_tracing.describe_followed(map_tracing.measure_road(s, origin, road, SEED)))
         os.makedirs(os.path.dirname(os.path.abspath(screenshot)), exist_ok=True)
         shutil.move(s.screenshot("run-demo"), screenshot)
         say("screenshot of the demonstration: %s" % screenshot)

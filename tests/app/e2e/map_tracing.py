@@ -18,12 +18,18 @@ sample through the hairpins of the mountain road cut their tips and measured it 
 short. The pointer follows the hand every TICK seconds, all moves of one road in one
 xdotool process, so no process start per move disturbs the timing.
 
+The sloppy hand (sloppy_points, seeded) keeps the same pace but does not keep to the centre
+line: it rounds every bend over SLOPPY_SMOOTHING px of road, cutting inside by at most
+SLOPPY_CUT px (the tips of the hairpins), and wobbles across the road by up to SLOPPY_WOBBLE px
+in two waves of seeded length and phase. The clicks at both ends stay on the road.
+
     record = read_record(path)                 # wanderkarte.txt (tools/sample_map/map_record.py)
     s, origin = start_on_map(test, picture)    # a Session; the screen point of the picture's
                                                # pixel (0, 0)
     move_aside(s)                              # Kelvaro dragged to the desktop's right edge
     set_scale_from_bar(s, origin, record)      # (pixel text, metre text) afterwards
     result = measure_road(s, origin, record["roads"]["K7"])   # a Measurement
+    result = measure_road(s, origin, road, sloppy=7)          # the sloppy hand, seed 7
     make_room(s, picture)                      # the viewer narrowed to leave Kelvaro in view
     view = map_view(s, picture)                # the part of the screen where the map shows
     scrolls = round_walk_scrolls(record["roads"]["RW"]["points"], view)
@@ -38,6 +44,7 @@ and traces on.
 import collections
 import math
 import os
+import random
 import sys
 
 from kelvaro_e2e import SCREEN, WINE_ENV, Session, windows_path
@@ -53,6 +60,7 @@ MEASURE_START = "Meldung: Linksklick zum starten!"
 MEASURE_STOP = "Meldung: Linksklick zum beenden!"
 MEASURE_DONE = "Meldung: Messung beendet!"
 MEASURE_PAUSED = "Meldung: Pause - Leertaste setzt fort"
+ROAD_DONE = "Meldung: Straße gefolgt!"  # the stop found the road under the trace
 
 STRAIGHT_SPEED = 600.0  # px/s: 30 px per 50 ms sample
 BEND_SPEED = 30.0  # px^(2/3)/s: the hand's speed in a bend of radius r px is at most this * r^(1/3)
@@ -62,12 +70,17 @@ TICK = 0.01  # s between pointer moves
 REST = 0.3  # s the hand rests at the end of a road before the stop click (several samples)
 VIEW_MARGIN = 24  # px: a leg keeps this far from the edges of what the viewer shows
 DRAG_STEPS = 20  # pointer moves of a right-button drag of the map
+SLOPPY_SMOOTHING = 8.0  # px: the sloppy hand rounds bends like a Gaussian of this width
+SLOPPY_CUT = 6.0  # px: how far inside a bend it cuts at most
+SLOPPY_WOBBLE = 4.0  # px: how far across the road it wobbles at most
 
 Measurement = collections.namedtuple(
-    "Measurement", "name text metres true_metres difference seconds pace")
+    "Measurement", "name text metres true_metres difference seconds pace message hand_text")
 Measurement.__doc__ = """One traced road: its name, Kelvaro's distance text, the metres it
 means, the road's true length in metres, the difference in per cent of the true length, the
-seconds the hand took and its average pace in pixels per 50 ms."""
+seconds the hand took, its average pace in pixels per 50 ms, Kelvaro's message at the stop
+(MEASURE_DONE, or ROAD_DONE when it followed the road) and the distance text just before the
+stop, the hand's own length."""
 
 LegMeasurement = collections.namedtuple("LegMeasurement", "texts legs total")
 LegMeasurement.__doc__ = """A route measured in legs: the distance texts Kelvaro showed at each
@@ -123,10 +136,65 @@ def hand_positions(points, times, tick=TICK):
     return positions
 
 
-def trace(s, screen_points):
-    """Carries the pointer along screen points (floats) at the hand's pace; returns the seconds
-    the hand took. The pointer is where the first point is already."""
-    times = hand_times(screen_points)
+def _along(points, step):
+    """The polyline's points every `step` px of its length, both ends included."""
+    out = [points[0]]
+    carry = 0.0
+    for a, b in zip(points, points[1:]):
+        length = math.dist(a, b)
+        t = step - carry
+        while t <= length:
+            out.append((a[0] + (b[0] - a[0]) * t / length, a[1] + (b[1] - a[1]) * t / length))
+            t += step
+        carry = length - (t - step)
+    if out[-1] != tuple(points[-1]):
+        out.append(tuple(points[-1]))
+    return out
+
+
+def sloppy_points(points, seed):
+    """The sloppy hand along a centre line: (path, pace), two polylines of equal length. The
+    hand is at path[i] when a careful hand would pass pace[i] (the rounded line without the
+    wobble), so the wobble does not slow it down. Both begin and end at the line's ends."""
+    rng = random.Random(seed)
+    step = 0.5
+    line = _along(points, step)
+    reach = int(3 * SLOPPY_SMOOTHING / step)
+    weights = [math.exp(-0.5 * (k * step / SLOPPY_SMOOTHING) ** 2) for k in range(reach + 1)]
+    rounded = []
+    for i, (x, y) in enumerate(line):
+        sx = sy = sw = 0.0
+        for k in range(max(0, i - reach), min(len(line), i + reach + 1)):
+            w = weights[abs(k - i)]
+            sx += w * line[k][0]
+            sy += w * line[k][1]
+            sw += w
+        dx, dy = sx / sw - x, sy / sw - y
+        cut = math.hypot(dx, dy)
+        if cut > SLOPPY_CUT:
+            dx, dy = dx * SLOPPY_CUT / cut, dy * SLOPPY_CUT / cut
+        rounded.append((x + dx, y + dy))
+    long_wave, short_wave = rng.uniform(60, 160), rng.uniform(20, 50)
+    phase1, phase2 = rng.uniform(0, 2 * math.pi), rng.uniform(0, 2 * math.pi)
+    path = []
+    for i, (x, y) in enumerate(rounded):
+        a, b = rounded[max(0, i - 2)], rounded[min(len(rounded) - 1, i + 2)]
+        tx, ty = b[0] - a[0], b[1] - a[1]
+        tl = math.hypot(tx, ty) or 1.0
+        s = i * step
+        across = SLOPPY_WOBBLE * (0.6 * math.sin(2 * math.pi * s / long_wave + phase1) +
+                                  0.4 * math.sin(2 * math.pi * s / short_wave + phase2))
+        path.append((x - ty / tl * across, y + tx / tl * across))
+    path[0], path[-1] = line[0], line[-1]
+    rounded[0], rounded[-1] = line[0], line[-1]
+    return path, rounded
+
+
+def trace(s, screen_points, pace_points=None):
+    """Carries the pointer along screen points (floats) at the hand's pace (that of
+    pace_points, one for each screen point, when given); returns the seconds the hand took.
+    The pointer is where the first point is already."""
+    times = hand_times(pace_points or screen_points)
     moves, last = [], None
     for x, y in hand_positions(screen_points, times):
         pixel = (round(x), round(y))
@@ -232,26 +300,53 @@ def text_metres(text):
     return round(float(text.split()[0].replace(",", ".")) * 1000)
 
 
-def measure_road(s, origin, road):
+def wait_for_stop(s):
+    """Waits until the message line says the measurement ended, either way; returns it."""
+    def stop_message():
+        text = s.control_text(None)
+        return text if text in (MEASURE_DONE, ROAD_DONE) else None
+
+    return s.wait_until(stop_message, what="the message at the stop")
+
+
+def measure_road(s, origin, road, sloppy=None):
     """Measures one road: "Messung starten!", a click at the road's start, the hand along its
-    centre line, a rest at its end and the stop press there."""
+    centre line (the sloppy hand with that seed when sloppy is a number), a rest at its end and
+    the stop press there. Kelvaro ends with either message, MEASURE_DONE or ROAD_DONE."""
     display = distance_display(s)
     points = [(origin[0] + x, origin[1] + y) for x, y in road["points"]]
+    pace = None
+    if sloppy is not None:
+        points, pace = sloppy_points(points, sloppy)
     s.click_control("Messung starten!")
     s.wait_text(MEASURE_START)
     s.click(*on_screen(origin, road["points"][0]))
     s.wait_text(MEASURE_STOP)
-    seconds = trace(s, points)
+    seconds = trace(s, points, pace)
     s.pause(REST)
+    hand_text = s.control_text(display)
     s.press()
-    s.wait_text(MEASURE_DONE)
+    message = wait_for_stop(s)
     s.release()
     text = s.control_text(display)
     metres = text_metres(text)
     true_metres = road["length_m"]
     return Measurement(road["name"], text, metres, true_metres,
                        100.0 * (metres - true_metres) / true_metres, seconds,
-                       road["length_px"] / seconds * 0.05)
+                       road["length_px"] / seconds * 0.05, message, hand_text)
+
+
+def difference(text, true_metres):
+    """A distance text's difference from the true length in per cent."""
+    return 100.0 * (text_metres(text) - true_metres) / true_metres
+
+
+def describe_followed(m):
+    """The hand's length, the length Kelvaro gave at the stop and the true length."""
+    return ("%s: the hand traced %s (%+.2f %%), Kelvaro %s %s (%+.2f %%), true length %.3f km"
+            % (m.name, m.hand_text, difference(m.hand_text, m.true_metres),
+               "followed the road:" if m.message == ROAD_DONE else "kept the hand's length:",
+               m.text, m.difference, m.true_metres / 1000))
 
 
 def describe(m):
@@ -340,7 +435,8 @@ def measure_in_legs(s, origin, view, road, scrolls, between=None):
     traced by the hand, then the space bar, a right-button drag of the map to the next scroll
     position and the space bar again; the stop press at the end of the last leg. The map is at
     scrolls[0] when called. between(s, k), if given, runs during the k-th pause (from 1), after
-    the drag. Returns a LegMeasurement."""
+    the drag. Kelvaro ends with either message, MEASURE_DONE or ROAD_DONE (every leg followed).
+    Returns a LegMeasurement."""
     display = distance_display(s)
     legs = plan_legs(road["points"], view, scrolls)
 
@@ -368,15 +464,16 @@ def measure_in_legs(s, origin, view, road, scrolls, between=None):
         right_drag(s, tuple(map(round, here)), tuple(map(round, there)))
         if between is not None:
             between(s, k + 1)
+    hand_text = s.control_text(display)
     s.press()
-    s.wait_text(MEASURE_DONE)
+    message = wait_for_stop(s)
     s.release()
     texts.append(s.control_text(display))
     metres = text_metres(texts[-1])
     true_metres = road["length_m"]
     whole = Measurement(road["name"], texts[-1], metres, true_metres,
                         100.0 * (metres - true_metres) / true_metres, seconds,
-                        road["length_px"] / seconds * 0.05)
+                        road["length_px"] / seconds * 0.05, message, hand_text)
     return LegMeasurement(texts, legs, whole)
 
 
@@ -390,4 +487,5 @@ def describe_legs(result, metres_per_pixel):
                      % (k + 1, (metres - before) / 1000, text, true / 1000))
         before = metres
     lines.append(describe(result.total))
+    lines.append("message at the stop: %s" % result.total.message)
     return "\n".join(lines)

@@ -1,7 +1,8 @@
 """Routes longer than the screen: the space bar pauses a measurement and goes on with it.
 
 On the second sample map (larger than the screen) in the map viewer, the round walk is measured
-in three legs with the map dragged by the right button between them, against its true length.
+in three legs with the map dragged by the right button between them, against its true length:
+by hand (the road following switched off) and with each leg followed on the road.
 On the bare desktop, straight moves whose lengths are exact show what a pause sums (nothing),
 that a left press during a pause does not stop, and that the space bar is Kelvaro's only while
 a measurement runs.
@@ -13,20 +14,24 @@ import unittest
 
 import map_tracing
 from kelvaro_e2e import WINE_ENV, Session, build_dir
-from map_tracing import MEASURE_DONE, MEASURE_PAUSED, MEASURE_START, MEASURE_STOP
+from map_tracing import MEASURE_DONE, MEASURE_PAUSED, MEASURE_START, MEASURE_STOP, ROAD_DONE
 
 TOLERANCE = 1.0  # per cent of the true length, the hand's accuracy on the first map as well
 LEG_TOLERANCE = 2.0  # per cent of a leg's true length: a jump at a resume adds hundreds of px
+ROAD_TOLERANCE = 0.5  # per cent of the true length when each leg is followed on the road
 SCALE_START = "Meldung: Linksklick zum wählen des Startpunktes!"
 HAND_ONLY = "[Einstellung]\nStrasse=0\n"  # the legs as the hand traced them
 
 
 class LongRouteTest(unittest.TestCase):
-    def test_the_round_walk_in_three_legs_with_the_map_dragged_between_them(self):
+    def measure_walk(self, settings):
+        """The round walk in three legs, the map dragged between them; the LegMeasurement and
+        the metres per pixel. Checks on the way that each pause kept the display while the drag
+        moved the pointer a long way."""
         tools = os.path.join(build_dir(), "tools")
         picture = os.path.join(tools, "rundweg.png")
         record = map_tracing.read_record(os.path.join(tools, "rundweg.txt"))
-        s, origin = map_tracing.start_on_map(self, picture, settings=HAND_ONLY)
+        s, origin = map_tracing.start_on_map(self, picture, settings=settings)
         map_tracing.move_aside(s)
         map_tracing.make_room(s, picture)
         map_tracing.set_scale_from_bar(s, origin, record)
@@ -37,25 +42,33 @@ class LongRouteTest(unittest.TestCase):
         paused = []
 
         def during_the_pause(s, k):
-            # The drag moved the pointer a long way: the display stayed, the pause goes on.
             paused.append((s.control_text(map_tracing.distance_display(s)), s.control_text(None)))
             s.screenshot("long-route-dragged-%d" % k)
 
         result = map_tracing.measure_in_legs(s, origin, view, walk, scrolls, during_the_pause)
         print(map_tracing.describe_legs(result, record["metres_per_pixel"]), flush=True)
         s.screenshot("long-route-done")
-
         self.assertEqual(paused, [(text, MEASURE_PAUSED) for text in result.texts[:-1]])
+        return result, record["metres_per_pixel"]
+
+    def test_the_round_walk_in_three_legs_by_hand(self):
+        result, metres_per_pixel = self.measure_walk(HAND_ONLY)
+        self.assertEqual(result.total.message, MEASURE_DONE)
         before = 0
         for k, (text, leg) in enumerate(zip(result.texts, result.legs)):
             with self.subTest(leg=k + 1):
-                true = sum(math.dist(a, b) for a, b in zip(leg, leg[1:]))
-                true *= record["metres_per_pixel"]
+                true = sum(math.dist(a, b) for a, b in zip(leg, leg[1:])) * metres_per_pixel
                 added = map_tracing.text_metres(text) - before
                 before += added
                 self.assertLess(abs(added - true) / true * 100, LEG_TOLERANCE,
                                 "leg %d: %d m measured, %.0f m true" % (k + 1, added, true))
         self.assertLess(abs(result.total.difference), TOLERANCE,
+                        map_tracing.describe(result.total))
+
+    def test_the_round_walk_in_three_legs_each_followed_on_the_road(self):
+        result, _ = self.measure_walk(None)  # road following is on unless switched off
+        self.assertEqual(result.total.message, ROAD_DONE)
+        self.assertLess(abs(result.total.difference), ROAD_TOLERANCE,
                         map_tracing.describe(result.total))
 
 

@@ -1,0 +1,114 @@
+// The driver of road following: checks the input, runs the steps (road_steps.h) and turns
+// their findings into a verdict. Anything it is not sure of is refused, so the caller keeps the
+// length the hand traced. A trace sample outside the picture is refused as well: the cursor
+// cannot leave the screen the picture shows.
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "runtime/road/road_following.h"
+#include "runtime/road/road_steps.h"
+
+namespace {
+
+constexpr std::int32_t kMaxPictureSide = 1 << 15;
+constexpr double kMaxOffRoadStretch = 20.0;  // px
+constexpr double kMaxOffRoadShare = 0.5;
+constexpr double kMinFoundShare = 0.6;  // of the cross-sections
+
+RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
+                   RoadResult* result) {
+    if (trace.size() < 2) {
+        return kRoadNoTrace;
+    }
+    if (trace.size() > kMaxTraceSamples) {
+        return kRoadTooLarge;
+    }
+    if (picture.width <= 0 || picture.height <= 0 || picture.width > kMaxPictureSide ||
+        picture.height > kMaxPictureSide ||
+        static_cast<std::uint64_t>(picture.pixels.size()) !=
+            static_cast<std::uint64_t>(picture.width) *
+                static_cast<std::uint64_t>(picture.height)) {
+        return kRoadNoPicture;
+    }
+    std::vector<road::Pixel> samples;
+    samples.reserve(trace.size());
+    double length = 0.0;
+    for (const TracePoint& t : trace) {
+        const std::int64_t x = static_cast<std::int64_t>(t.x) - picture.left;
+        const std::int64_t y = static_cast<std::int64_t>(t.y) - picture.top;
+        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
+            return kRoadNoPicture;
+        }
+        const road::Pixel p{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+        if (!samples.empty()) {
+            if (p.x == samples.back().x && p.y == samples.back().y) {
+                continue;
+            }
+            length += std::hypot(static_cast<double>(p.x - samples.back().x),
+                                 static_cast<double>(p.y - samples.back().y));
+        }
+        samples.push_back(p);
+    }
+    if (samples.size() < 2 ||
+        (samples.front().x == samples.back().x && samples.front().y == samples.back().y)) {
+        return kRoadNoTrace;
+    }
+    if (length > kMaxTraceLength) {
+        return kRoadTooLarge;
+    }
+    road::RoadColour colour;
+    if (!road::ChooseRoadColour(picture, samples, &colour)) {
+        return kRoadNoColour;
+    }
+    road::RoadField field;
+    if (!road::BuildRoadField(picture, samples, colour, &field)) {
+        return kRoadTooLarge;
+    }
+    const std::vector<road::Pixel> chain =
+        road::LeastCostPath(field, samples.front(), samples.back(), &result->searchBytes);
+    result->searchBytes += static_cast<std::uint64_t>(field.membership.size()) *
+                           (2 * sizeof(std::uint8_t) + sizeof(float));
+    if (chain.size() < 2) {
+        return kRoadNoPath;
+    }
+    const road::OffRoad off = road::MeasureOffRoad(field, chain);
+    if (off.longest > kMaxOffRoadStretch || off.share > kMaxOffRoadShare) {
+        return kRoadOffRoad;
+    }
+    const road::RefinedLine line = road::RefineCentreLine(field, chain);
+    if (line.foundShare < kMinFoundShare) {
+        return kRoadOffRoad;
+    }
+    std::vector<road::Point> ends;
+    const road::Point start{static_cast<double>(samples.front().x),
+                            static_cast<double>(samples.front().y)};
+    const road::Point end{static_cast<double>(samples.back().x),
+                          static_cast<double>(samples.back().y)};
+    const RoadVerdict verdict = road::FinishEnds(line, start, end, &ends);
+    if (verdict != kRoadFollowed) {
+        return verdict;
+    }
+    for (const road::Point& p : ends) {
+        result->centreLine.push_back({p.x + picture.left, p.y + picture.top});
+    }
+    result->length = road::PolylineLength(ends);
+    return kRoadFollowed;
+}
+
+}  // namespace
+
+RoadResult FollowRoad(const ScreenPicture& picture, const std::vector<TracePoint>& trace) {
+    RoadResult result;
+    try {
+        result.verdict = Follow(picture, trace, &result);
+    } catch (const std::bad_alloc&) {
+        result.verdict = kRoadTooLarge;
+    }
+    if (result.verdict != kRoadFollowed) {
+        result.centreLine.clear();
+        result.length = 0.0;
+    }
+    return result;
+}

@@ -1,0 +1,289 @@
+// From the chain of pixels to the road's centre line. The chain itself is no measure of
+// length (its steps zigzag), so it is resampled every pixel and smoothed lightly, and then a
+// few times each point is moved to the middle of the road's cross-section along the line's
+// normal: halfway between the road's edges, where membership (sampled bilinearly) crosses 1/2,
+// the road on both sides of a label's letters counting as one. Cross-sections much wider or
+// narrower than the median (junctions, labels) and those that find no road (gaps of a dashed
+// line, symbols) are ignored: their offsets are bridged from the neighbours. The offsets are
+// smoothed less where the line bends sharply, so hairpins keep their shape.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "runtime/road/road_steps.h"
+
+namespace road {
+namespace {
+
+constexpr double kSampleStep = 0.25;  // along a cross-section, px
+constexpr double kFirstReach = 12.0;  // half-length of the first cross-sections, px
+constexpr int kRounds = 4;
+constexpr double kEdgeSearch = 3.0;  // px beyond where membership falls to 1/2
+// A cross-section counts when its width is within this share of the median: one that a label,
+// a junction or a crossing road cuts into is narrower or wider, and off the middle.
+constexpr double kWidthTolerance = 0.15;
+constexpr double kFoundWidth = 0.5;  // px of road a cross-section needs to find the road
+
+std::vector<Point> Resample(const std::vector<Point>& in, double step) {
+    std::vector<Point> out;
+    if (in.empty()) {
+        return out;
+    }
+    out.push_back(in.front());
+    double carry = 0.0;  // length walked since the last point put out
+    for (std::size_t i = 1; i < in.size(); ++i) {
+        const double dx = in[i].x - in[i - 1].x, dy = in[i].y - in[i - 1].y;
+        const double seg = std::hypot(dx, dy);
+        double at = step - carry;
+        while (at <= seg) {
+            out.push_back({in[i - 1].x + dx * at / seg, in[i - 1].y + dy * at / seg});
+            at += step;
+        }
+        carry = seg - (at - step);
+    }
+    if (carry > 0.25 * step || out.size() == 1) {
+        out.push_back(in.back());
+    } else {
+        out.back() = in.back();
+    }
+    return out;
+}
+
+// Moving average over 2 * half + 1 points; the ends stay.
+void Smooth(std::vector<Point>& p, int half, int passes) {
+    const int n = static_cast<int>(p.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<Point> q = p;
+        for (int i = 1; i + 1 < n; ++i) {
+            const int h = std::min({half, i, n - 1 - i});
+            double sx = 0, sy = 0;
+            for (int k = -h; k <= h; ++k) {
+                sx += p[i + k].x;
+                sy += p[i + k].y;
+            }
+            q[i] = {sx / (2 * h + 1), sy / (2 * h + 1)};
+        }
+        p.swap(q);
+    }
+}
+
+struct Section {
+    double offset = 0.0;  // the middle between the road's two edges along the normal
+    double width = 0.0;   // between the edges, px
+    bool found = false;
+    bool open = false;  // the road ran past the end of the cross-section
+};
+
+struct Run {
+    double lo, hi;  // where membership crosses 1/2, along the normal
+    bool open;
+};
+
+// The cross-section at p along the unit normal (nx, ny): the run of road nearest to p, joined
+// with runs beside it (the road on the far side of a label's letters) as long as the whole
+// stays within maxSpan.
+Section Cut(const RoadField& field, Point p, double nx, double ny, double reach, double maxSpan) {
+    const int half = static_cast<int>(reach / kSampleStep);
+    std::vector<double> m(2 * half + 1);
+    for (int k = -half; k <= half; ++k) {
+        const double t = k * kSampleStep;
+        m[k + half] = field.MembershipAt(p.x + nx * t, p.y + ny * t);
+    }
+    auto along = [half](double k) { return (k - half) * kSampleStep; };
+    auto crossing = [&m](int a, int b) {  // between samples a and b, m[a] < 1/2 <= m[b]
+        return a + (b - a) * (0.5 - m[a]) / (m[b] - m[a]);
+    };
+    std::vector<Run> runs;
+    for (int k = 0; k <= 2 * half;) {
+        if (m[k] < 0.5) {
+            ++k;
+            continue;
+        }
+        int e = k;
+        while (e < 2 * half && m[e + 1] >= 0.5) ++e;
+        Run r{along(k > 0 ? crossing(k - 1, k) : 0), along(e < 2 * half ? crossing(e + 1, e) : e),
+              k == 0 || e == 2 * half};
+        runs.push_back(r);
+        k = e + 1;
+    }
+    Section s;
+    if (runs.empty()) {
+        return s;
+    }
+    std::size_t nearest = 0;
+    auto gap = [](const Run& r) { return r.lo > 0 ? r.lo : r.hi < 0 ? -r.hi : 0.0; };
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        if (gap(runs[i]) < gap(runs[nearest]))
+            nearest = i;
+    }
+    std::size_t a = nearest, b = nearest;
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (a > 0 && runs[b].hi - runs[a - 1].lo <= maxSpan) {
+            --a;
+            grew = true;
+        }
+        if (b + 1 < runs.size() && runs[b + 1].hi - runs[a].lo <= maxSpan) {
+            ++b;
+            grew = true;
+        }
+    }
+    // The edges where the colour is halfway between the road's and the next one outside.
+    auto edge = [&](double from, double outward) {
+        auto d = [&](double t) { return field.ColourDistanceAt(p.x + nx * t, p.y + ny * t); };
+        double top = d(from);
+        for (double s = kSampleStep; s <= kEdgeSearch; s += kSampleStep) {
+            const double v = d(from + outward * s);
+            if (v < top)
+                break;
+            top = v;
+        }
+        double before = d(from);
+        for (double s = kSampleStep; s <= kEdgeSearch && before < 0.5 * top; s += kSampleStep) {
+            const double v = d(from + outward * s);
+            if (v >= 0.5 * top) {
+                return from + outward * (s - kSampleStep * (v - 0.5 * top) / (v - before));
+            }
+            before = v;
+        }
+        return from;
+    };
+    const double lo = runs[a].open ? runs[a].lo : edge(runs[a].lo, -1.0);
+    const double hi = runs[b].open ? runs[b].hi : edge(runs[b].hi, 1.0);
+    s.width = hi - lo;
+    s.offset = 0.5 * (lo + hi);
+    s.found = s.width >= kFoundWidth;
+    s.open = runs[a].open || runs[b].open;
+    return s;
+}
+
+// Stretches whose cross-sections did not count, between two that did, become a cubic curve
+// that leaves and meets the measured line in its own direction.
+void BridgeGaps(std::vector<Point>& p, const std::vector<char>& use) {
+    const int n = static_cast<int>(p.size());
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        if (!use[i]) {
+            continue;
+        }
+        if (last >= 0 && i - last > 2) {
+            const int a = last, b = i;
+            const Point pa = p[a], pb = p[b];
+            const Point before = p[std::max(0, a - 3)], after = p[std::min(n - 1, b + 3)];
+            const Point ta{pa.x - before.x, pa.y - before.y}, tb{after.x - pb.x, after.y - pb.y};
+            const double chord = std::hypot(pb.x - pa.x, pb.y - pa.y);
+            const double la = std::hypot(ta.x, ta.y), lb = std::hypot(tb.x, tb.y);
+            if (la > 0 && lb > 0) {
+                const Point ua{ta.x / la * chord, ta.y / la * chord};
+                const Point ub{tb.x / lb * chord, tb.y / lb * chord};
+                for (int k = a + 1; k < b; ++k) {
+                    const double t = double(k - a) / (b - a), t2 = t * t, t3 = t2 * t;
+                    const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t;
+                    const double h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+                    p[k] = {h00 * pa.x + h10 * ua.x + h01 * pb.x + h11 * ub.x,
+                            h00 * pa.y + h10 * ua.y + h01 * pb.y + h11 * ub.y};
+                }
+            }
+        }
+        last = i;
+    }
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain) {
+    RefinedLine line;
+    std::vector<Point> p;
+    for (const Pixel& c : chain) {
+        p.push_back({static_cast<double>(c.x), static_cast<double>(c.y)});
+    }
+    p = Resample(p, 1.0);
+    Smooth(p, 2, 2);
+    double reach = kFirstReach, maxSpan = 0.0;
+    for (int round = 0; round < kRounds && p.size() >= 3; ++round) {
+        const int n = static_cast<int>(p.size());
+        std::vector<double> nx(n), ny(n), bend(n);
+        for (int i = 0; i < n; ++i) {
+            const int a = std::max(0, i - 3), b = std::min(n - 1, i + 3);
+            const double tx = p[b].x - p[a].x, ty = p[b].y - p[a].y;
+            const double len = std::hypot(tx, ty);
+            nx[i] = len > 0 ? -ty / len : 0.0;
+            ny[i] = len > 0 ? tx / len : 0.0;
+        }
+        for (int i = 0; i < n; ++i) {
+            // The turn of the normal over a few points: how sharply the line bends here.
+            const int a = std::max(0, i - 4), b = std::min(n - 1, i + 4);
+            bend[i] = std::fabs(nx[a] * ny[b] - ny[a] * nx[b]) / std::max(1, b - a);
+        }
+        std::vector<Section> cut(n);
+        std::vector<double> widths;
+        for (int i = 0; i < n; ++i) {
+            cut[i] = Cut(field, p[i], nx[i], ny[i], reach, maxSpan);
+            if (cut[i].found && !cut[i].open) {
+                widths.push_back(cut[i].width);
+            }
+        }
+        const double width = Median(widths);
+        std::vector<char> use(n, 0);
+        int found = 0;
+        for (int i = 0; i < n; ++i) {
+            found += cut[i].found ? 1 : 0;
+            use[i] = cut[i].found && !cut[i].open &&
+                     std::fabs(cut[i].width - width) <= std::max(kWidthTolerance * width, 0.6);
+        }
+        line.roadWidth = width;
+        line.foundShare = static_cast<double>(found) / n;
+        // Offsets: measured where usable, bridged linearly between usable neighbours.
+        std::vector<double> offset(n, 0.0);
+        int last = -1;
+        for (int i = 0; i <= n; ++i) {
+            if (i < n && !use[i]) {
+                continue;
+            }
+            const double right = i < n ? cut[i].offset : (last >= 0 ? cut[last].offset : 0.0);
+            const double left = last >= 0 ? cut[last].offset : right;
+            for (int k = last + 1; k < i; ++k) {
+                const double t = last >= 0 && i < n ? double(k - last) / (i - last) : 0.0;
+                offset[k] = left + (right - left) * t;
+            }
+            if (i < n) {
+                offset[i] = cut[i].offset;
+            }
+            last = i;
+        }
+        // Smoothed over up to 3 points either side, fewer where the line bends sharply.
+        std::vector<double> smooth(n);
+        for (int i = 0; i < n; ++i) {
+            const int h = bend[i] > 0.08 ? 0 : bend[i] > 0.03 ? 1 : 3;
+            const int a = std::max(0, i - h), b = std::min(n - 1, i + h);
+            double s = 0;
+            for (int k = a; k <= b; ++k) s += offset[k];
+            smooth[i] = s / (b - a + 1);
+        }
+        for (int i = 0; i < n; ++i) {
+            p[i].x += nx[i] * smooth[i];
+            p[i].y += ny[i] * smooth[i];
+        }
+        BridgeGaps(p, use);
+        if (round + 1 == kRounds) {
+            line.measured.assign(use.begin(), use.end());
+            break;
+        }
+        p = Resample(p, 1.0);
+        Smooth(p, 1, 1);
+        reach = std::max(4.0, 0.75 * width + 3.0);
+        maxSpan = 1.25 * width;
+    }
+    line.points.swap(p);
+    return line;
+}
+
+}  // namespace road

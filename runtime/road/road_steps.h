@@ -1,0 +1,92 @@
+// The steps of road following, in the order the driver (road_following.cpp) runs them: choose
+// the road's colour near the clicks, build the membership field and the corridor around the
+// trace, find the least-cost way through it, refine that chain of pixels to the road's centre
+// line, and finish the ends and judge whether to trust the result. Coordinates are those of the
+// picture (pixel (i, j) has its middle at (i, j)); screen offsets are taken off by the driver.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "runtime/road/road_following.h"
+
+namespace road {
+
+// A trace sample in picture coordinates (inside the picture: the driver checks).
+struct Pixel {
+    std::int32_t x, y;
+};
+
+struct Point {
+    double x, y;
+};
+
+// The colour of the road and the colour distance at which membership falls to 0.
+struct RoadColour {
+    std::uint32_t rgb = 0;
+    double spread = 1.0;
+};
+
+// Colour distance (Euclidean in RGB) between two 0x00RRGGBB values.
+double ColourDistance(std::uint32_t a, std::uint32_t b);
+
+// road_colour.cpp: the colour that runs from the start click along the trace to the end click
+// and is not the background; false when there is none.
+bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
+                      RoadColour* colour);
+
+// road_field.cpp: the part of the picture the search may use. The box is the trace's bounding
+// box widened by the corridor radius and clipped to the picture; every array is box-sized.
+struct RoadField {
+    std::int32_t left = 0, top = 0, width = 0, height = 0;  // the box in picture pixels
+    std::vector<std::uint8_t> membership;       // 0..255: how much each pixel looks like the road
+    std::vector<std::uint16_t> colourDistance;  // to the road colour, in 1/64 (edges to a pixel)
+    std::vector<std::uint8_t> corridor;         // 1 where the search may go (near the trace)
+    std::vector<float> edgeDistance;            // distance to the nearest pixel that is not road
+    bool Inside(std::int32_t x, std::int32_t y) const {
+        return x >= left && y >= top && x < left + width && y < top + height;
+    }
+    std::int32_t Index(std::int32_t x, std::int32_t y) const {
+        return (y - top) * width + (x - left);
+    }
+    // Membership 0..1 at a point, bilinear between pixel middles; 0 outside the box.
+    double MembershipAt(double x, double y) const;
+    // The colour distance to the road colour at a point, bilinear; the largest outside the box.
+    double ColourDistanceAt(double x, double y) const;
+};
+
+constexpr std::int32_t kCorridorRadius = 20;
+// The largest box the search allocates (a 3840 x 2160 screen).
+constexpr std::int64_t kMaxBoxPixels = 3840LL * 2160LL;
+
+// False when the box would be larger than kMaxBoxPixels.
+bool BuildRoadField(const ScreenPicture& picture, const std::vector<Pixel>& trace,
+                    const RoadColour& colour, RoadField* field);
+
+// road_path.cpp: the least-cost 8-connected chain of pixels from the first to the last trace
+// sample inside the corridor, start first; empty when the end cannot be reached. workBytes
+// receives the bytes of the search's own buffers.
+std::vector<Pixel> LeastCostPath(const RoadField& field, Pixel start, Pixel end,
+                                 std::uint64_t* workBytes);
+
+// road_refine.cpp: the chain moved onto the middle of the road, points about 1 px apart.
+struct RefinedLine {
+    std::vector<Point> points;
+    double roadWidth = 0.0;      // median width of the cross-sections that found the road
+    double foundShare = 0.0;     // share of the cross-sections that found the road
+    std::vector<char> measured;  // per point: moved by its own cross-section, not bridged
+};
+RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain);
+
+// road_ends.cpp: how far the chain runs off the road, and the line cut back at both ends and
+// carried to the clicks' projections; the verdict says whether it can be trusted.
+struct OffRoad {
+    double longest = 0.0;  // the longest stretch off the road, px
+    double share = 0.0;    // the share of the chain's length off the road
+};
+OffRoad MeasureOffRoad(const RoadField& field, const std::vector<Pixel>& chain);
+RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick,
+                       std::vector<Point>* ends);
+
+double PolylineLength(const std::vector<Point>& points);
+
+}  // namespace road
