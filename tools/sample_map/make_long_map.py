@@ -29,7 +29,10 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder when the build runs it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from make_map import blob, catmull_rom, hex_colour, label, nearest_on, panel  # noqa: E402
+import make_map  # noqa: E402
+from make_map import (GRID, HOUSE, HOUSE_LINE, INK, PAPER, TREE, WATER,  # noqa: E402
+                      WATER_LINE, WATER_TEXT, WHITE, WOOD, WOOD_EDGE, WOOD_TEXT, blob,
+                      catmull_rom, frame, hex_colour, label, nearest_on, panel)
 from raster import Canvas, distance_to_polyline, polyline_length, write_png  # noqa: E402
 
 WIDTH, HEIGHT = 2400, 1800
@@ -38,29 +41,13 @@ SCALE_BAR = ((30, 112), (230, 112))  # end ticks: 200 pixels = 1000 metres
 RIGHT, BOTTOM = WIDTH - 1, HEIGHT - 1
 NAME = "rundweg"
 
-PAPER = (250, 248, 238)
-GRID = (110, 150, 205)
-WOOD = (206, 230, 178)
-WOOD_EDGE = (150, 196, 126)
-TREE = (128, 176, 104)
-WATER = (176, 214, 242)
-WATER_LINE = (64, 128, 200)
-WATER_TEXT = (36, 96, 176)
-HOUSE = (156, 96, 82)
-HOUSE_LINE = (96, 58, 50)
-INK = (32, 32, 32)
-WHITE = (255, 255, 255)
-WOOD_TEXT = (52, 110, 52)
 ROUTE_TEXT = (150, 20, 140)
 
-STYLES = {
-    "main": {"fill": (255, 206, 72), "width": 5.5, "casing": (92, 72, 48), "casing_width": 8.0},
-    "minor": {"fill": WHITE, "width": 4.0, "casing": (96, 96, 96), "casing_width": 6.0},
-    "track": {"fill": (150, 120, 80), "width": 2.0, "dash": (10, 5)},
-    "path": {"fill": (206, 28, 28), "width": 2.2, "dash": (6, 4)},
-    # The marked walk: one solid colour, drawn over everything it crosses.
-    "route": {"fill": (170, 40, 160), "width": 3.5},
-}
+# The first map's roads and paths, a forest track and the marked walk: one solid colour, drawn
+# over everything it crosses.
+STYLES = dict(make_map.STYLES,
+              track={"fill": (150, 120, 80), "width": 2.0, "dash": (10, 5)},
+              route={"fill": (170, 40, 160), "width": 3.5})
 
 # The walk, clockwise from the car park at the village: up through the Buchenwald, along the
 # ridge past the lake, round the Falkenstein in the east and back through the valley.
@@ -205,26 +192,6 @@ def draw_title_and_scale(c):
         c.text(x - len(text) * 3, y - 18, text, INK)
 
 
-def draw_north_arrow(c):
-    cx, top, bottom = WIDTH - 60, 30, 78
-    c.disc(cx, 58, 15, WHITE, 0.85)
-    c.fill([(cx, top), (cx + 8, bottom), (cx, bottom - 10)], INK)
-    c.fill([(cx, top), (cx, bottom - 10), (cx - 8, bottom)], WHITE)
-    c.stroke([(cx, top), (cx + 8, bottom), (cx, bottom - 10), (cx - 8, bottom), (cx, top)], 1.2,
-             INK)
-    label(c, cx - 2, 16, "N", INK, bold=True)
-
-
-def frame(c):
-    for k in range(2):
-        for x in range(WIDTH):
-            c.blend(x, k, INK, 1)
-            c.blend(x, HEIGHT - 1 - k, INK, 1)
-        for y in range(HEIGHT):
-            c.blend(k, y, INK, 1)
-            c.blend(WIDTH - 1 - k, y, INK, 1)
-
-
 # ----- the map and its record -----------------------------------------------------------------
 def centre_lines():
     lines = {}
@@ -249,7 +216,7 @@ def draw(lines):
     route = STYLES["route"]
     c.stroke(lines[WALK_ID], route["width"], route["fill"])
     draw_title_and_scale(c)
-    draw_north_arrow(c)
+    make_map.draw_north_arrow(c, WIDTH - 60)
     frame(c)
     return c
 
