@@ -48,10 +48,7 @@ void ShowRoadLine(const std::vector<RoadPoint>& centreLine) {
     std::vector<POINT> points;
     points.reserve(centreLine.size());
     for (const RoadPoint& p : centreLine) points.push_back({std::lround(p.x), std::lround(p.y)});
-    // A new path through every point; the last point repeated shows all of it at once.
-    BeginOverlayPath(points[0]);
-    for (const POINT& p : points) AddOverlayPoint(p);
-    AddOverlayPoint(points.back());
+    ShowOverlayPath(points.data(), points.size());
 }
 
 void KeepLine() {
