@@ -6,15 +6,25 @@
 // growing. The next press stops; it is not waited out. The path is drawn over the screen as it
 // is summed (app/measuring_line.h) and stays after the stop until the next press.
 //
-// With the road switch on, the press that starts also takes a picture of the screen, and at
-// the stop the road under the samples is looked for (app/road_leg.h). A road found with
-// certainty replaces the hand's path: its length in the display (by the same rules), its centre
-// line on screen and the message "Straße gefolgt!"; otherwise the stop is the hand's as always.
+// A route longer than the screen is measured in legs: the space bar (app/pause_key.h) pauses
+// the measurement, so the user can move the map with the mouse or the keys of the map program,
+// and a second press goes on from wherever the cursor is then, without a segment for the jump,
+// as with a map wheel lifted and put down again. The total is the sum of the legs. A leg begins
+// at a press (the starting press, or the space bar's that goes on) and ends at the pause or the
+// stop (BeginLeg, EndLeg).
+//
+// With the road switch on, each leg is followed by itself (app/road_leg.h): the press that
+// begins it also takes a picture of the screen, and where it ends the road under its samples is
+// looked for. A leg whose road is found with certainty counts with the road's length, any other
+// with the hand's. At the stop the display shows the sum (by the same rules), the last leg's
+// road is drawn when it was found, and the message is "Straße gefolgt!" when every leg was
+// followed; otherwise the stop is the hand's as always.
 #include "app/path_measurement.h"
 
 #include "app/app_state.h"
 #include "app/distance.h"
 #include "app/measuring_line.h"
+#include "app/pause_key.h"
 #include "app/pointer_polling.h"
 #include "app/procedures.h"
 #include "app/road_leg.h"
@@ -36,18 +46,82 @@ void ShowPath(const MeasuringState& app, double pathLength) {
     }
 }
 
-// The stop with the road under the leg, when it was followed: false leaves everything as the
-// hand had it.
-bool ShowFollowedRoad(const MeasuringState& app, RoadLeg& leg) {
-    const RoadResult road = EndRoadLeg(leg);
-    if (road.verdict != kRoadFollowed)
-        return false;
-    ShowPath(app, road.length);
-    ShowRoadLine(road.centreLine);
-    SetWindowTextA(app.messageLine,
-                   "Meldung: Stra\xDF"
-                   "e gefolgt!");
-    return true;
+// The path so far: the legs that have ended and the one being traced.
+struct Path {
+    double ended = 0.0;        // pixels: each ended leg as followed, or as the hand traced it
+    bool anyFollowed = false;  // some ended leg was followed
+    bool allFollowed = true;   // every ended leg was followed
+    RoadResult lastRoad;       // what the road finder made of the last ended leg
+    RoadLeg leg;               // the leg being traced
+    double Total() const { return ended + leg.handLength; }
+};
+
+// At the press that begins a leg, while the button is still down and no line is shown: with
+// the road switch on, the picture of the screen.
+void BeginLeg(Path& path) {
+    BeginRoadLeg(path.leg);
+}
+
+// The leg's first point, where the cursor is once the press is released: its line starts
+// anew there, with its start dot.
+void StartLegAtCursor(Path& path) {
+    const ScreenPoint at = ReadCursor();
+    AddRoadSample(path.leg, at);
+    StartPathLine(at);
+}
+
+void EndLeg(Path& path) {
+    path.lastRoad = EndRoadLeg(path.leg);
+    const bool followed = path.lastRoad.verdict == kRoadFollowed;
+    path.ended += followed ? path.lastRoad.length : path.leg.handLength;
+    path.anyFollowed = path.anyFollowed || followed;
+    path.allFollowed = path.allFollowed && followed;
+    path.leg = RoadLeg();
+}
+
+void WaitForRelease() {
+    for (;;) {
+        if (!LeftButtonDown()) {
+            break;
+        }
+        EndIfCloseRequested();
+        SleepExternal(4);
+    }
+}
+
+// The pause, until the next press of the space bar: nothing is summed and presses do not
+// count, so they reach the map program; the display keeps the total of the ended legs; the line
+// goes, since the map is about to move. The press of the space bar begins the next leg. A press
+// of the left button still held then (the user still drags the map) is waited out: the leg's
+// first point is where it is released, as for the first leg.
+void Pause(const MeasuringState& app, Path& path) {
+    ClearLine();
+    EndLeg(path);
+    ShowPath(app, path.ended);
+    SetWindowTextA(app.messageLine, "Meldung: Pause - Leertaste setzt fort");
+    while (!PauseKeyPressed()) {
+        EndIfCloseRequested();
+        SleepExternal(50);
+    }
+    BeginLeg(path);
+    SetWindowTextA(app.messageLine, "Meldung: Linksklick zum beenden!");
+    WaitForRelease();
+}
+
+// The stop: the followed legs' lengths in the display, the last leg's road on screen when it
+// was followed, and the message.
+void ShowStop(const MeasuringState& app, const Path& path) {
+    if (path.anyFollowed)
+        ShowPath(app, path.ended);
+    if (path.lastRoad.verdict == kRoadFollowed)
+        ShowRoadLine(path.lastRoad.centreLine);
+    if (path.allFollowed) {
+        SetWindowTextA(app.messageLine,
+                       "Meldung: Stra\xDF"
+                       "e gefolgt!");
+    } else {
+        SetWindowTextA(app.messageLine, "Meldung: Messung beendet!");
+    }
 }
 
 }  // namespace
@@ -58,7 +132,7 @@ void RunPathMeasurement() {
     ClearLine();
     int waitingForPress = 1;
     SetFocusTo(app.window);
-    RoadLeg leg;
+    Path path;
     SetWindowTextA(app.distanceDisplay, "0,000 km");
     SetWindowTextA(app.messageLine, "Meldung: Linksklick zum starten!");
 
@@ -70,36 +144,34 @@ void RunPathMeasurement() {
         SleepExternal(4);
     }
     // The picture while the button is still down, before the path's first point is read.
-    BeginRoadLeg(leg);
+    BeginLeg(path);
 
     waitingForPress = 1;
     SetWindowTextA(app.messageLine, "Meldung: Linksklick zum beenden!");
-    for (;;) {
-        if (!LeftButtonDown()) {
-            break;
-        }
-        EndIfCloseRequested();
-        SleepExternal(4);
-    }
+    WaitForRelease();
+    TakePauseKey();  // when another program holds the space bar, there is no pause
 
-    ScreenPoint current = ReadCursor();
-    AddRoadSample(leg, current);
-    StartPathLine(current);
+    StartLegAtCursor(path);
     for (;;) {
         if (LeftButtonDown()) {
             break;
         }
         EndIfCloseRequested();
+        if (PauseKeyPressed()) {
+            Pause(app, path);
+            StartLegAtCursor(path);
+            continue;
+        }
         SleepExternal(50);
-        current = ReadCursor();
-        AddRoadSample(leg, current);
-        ShowPath(app, leg.handLength);
+        const ScreenPoint current = ReadCursor();
+        AddRoadSample(path.leg, current);
+        ShowPath(app, path.Total());
         // Every summed sample is drawn, also while the display is frozen. Last in the sample,
         // so the system's work on the changed line overlaps the next sleep.
         ExtendPathLine(current);
     }
-
-    if (!ShowFollowedRoad(app, leg))
-        SetWindowTextA(app.messageLine, "Meldung: Messung beendet!");
+    ReleasePauseKey();  // at once: the road finding may take a moment
+    EndLeg(path);
+    ShowStop(app, path);
     KeepLine();
 }

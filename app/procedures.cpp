@@ -5,6 +5,7 @@
 #include "app/procedures.h"
 
 #include "app/app_state.h"
+#include "app/pause_key.h"
 #include "runtime/core/areas.h"
 #include "runtime/core/command_channel.h"
 #include "runtime/core/errors.h"
@@ -46,6 +47,7 @@ void InterfaceSleep(std::int32_t milliseconds) {
 }
 
 void EndMeasuring() {
+    ReleasePauseKey();  // a measurement ended by the close request gives the space bar back
     FreeArea(&Measuring().cursorBuffer);
     EndProgram();
 }

@@ -10,8 +10,8 @@
 # then (a picture the viewer cannot show ends it at once with the viewer's reason, and Kelvaro
 # does not start). Without one, it plays a demonstration on a virtual screen of its own
 # (tests/app/e2e/demonstration.py: the scale from the sample map's scale bar, a road traced by
-# a sloppy hand, the hand's length, the followed road's and the true length, a screenshot) and
-# stops everything it started.
+# a sloppy hand, the hand's length, the followed road's and the true length, a screenshot; then
+# the second map's round walk in three legs) and stops everything it started.
 # KELVARO_BUILD_ROOT picks the build folder (default: build/ in the checkout).
 set -uo pipefail
 
@@ -26,8 +26,15 @@ or TIFF; any path). Drag Kelvaro off the map by its caption, set the scale with
 the metre field), then click "Messung starten!", click at the start of the route, trace it
 with the mouse and click at its end. The script returns when Kelvaro is closed.
 
-Without a display (DISPLAY not set) it plays a short demonstration on the sample map instead
-and prints the path of a screenshot.
+A route longer than the screen: the second sample map, build/win64/tools/rundweg.png (under
+KELVARO_BUILD_ROOT when that is set), is larger than the screen and has a round walk of about
+12 km. Make the map window narrower by its right edge, so that Kelvaro stays beside it. While
+measuring, the space bar pauses: drag the map with the right mouse button from the point where
+the route stopped (the point stays under the pointer), then press the space bar again and trace
+on.
+
+Without a display (DISPLAY not set) it plays a short demonstration on the sample maps instead
+and prints the paths of two screenshots.
 
 Exit codes: 0 after Kelvaro or the demonstration ended, 1 when PICTURE cannot be shown or
 something failed, 2 for wrong usage.

@@ -28,6 +28,9 @@ enum CommandId : unsigned {
     // Records owned by the sender.
     CMD_SCREEN_PICTURE = 0xA040,  // record: ScreenPicture, filled (runtime/window/screen_picture.h)
     CMD_MENU_SWITCH = 0xA041,     // record: MenuSwitchCommand (runtime/window/menu_switch.h)
+    // A key taken for the whole desktop while the program needs it (runtime/window/hot_key.h).
+    CMD_HOT_KEY_TAKE = 0xA050,     // record: HotKeyCommand, owned by the sender
+    CMD_HOT_KEY_RELEASE = 0xA051,  // lParam 0: gives the taken key back
 };
 
 // Posted by the overlay's mouse hook to the overlay window: a press came, the line may go.
@@ -42,4 +45,5 @@ static_assert(MENU_SWITCH_ITEM_ID < 0xF000 && (MENU_SWITCH_ITEM_ID & 0xF) == 0,
 
 constexpr int32_t FIRST_CONTROL_ID = 1000;  // automatic control ids count up from here
 constexpr unsigned TICK_TIMER_ID = 1;       // the timer whose ticks wake the program thread
+constexpr int HOT_KEY_ID = 1;               // the main window's one hot key (WM_HOTKEY wParam)
 #endif

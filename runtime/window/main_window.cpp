@@ -13,7 +13,9 @@
 // message to IsDialogMessageA first (Tab, Enter, Esc). Moving or sizing the window suspends
 // the program thread for the duration of the move loop; destroying it ends the program. A
 // right-button release over the copy source opens the copy menu (runtime/window/text_copy.h);
-// the system menu's switch item is handled in runtime/window/menu_switch.h.
+// the system menu's switch item is handled in runtime/window/menu_switch.h. The key the program
+// takes for the desktop while it needs it arrives as WM_HOTKEY and is counted
+// (runtime/window/hot_key.h).
 #include "runtime/window/main_window.h"
 
 #include <commctrl.h>
@@ -27,6 +29,7 @@
 #include "runtime/window/controls.h"
 #include "runtime/window/event_state.h"
 #include "runtime/window/fonts.h"
+#include "runtime/window/hot_key.h"
 #include "runtime/window/menu_switch.h"
 #include "runtime/window/overlay.h"
 #include "runtime/window/screen_picture.h"
@@ -311,6 +314,7 @@ int StartWindowSystem() {
     StartTextCopy();  // Ctrl+C and the copy menu
     StartScreenPicture();
     StartMenuSwitch();  // the switch item of the system menu, added by the program
+    StartHotKey();      // a key taken for the desktop while the program needs it
 
     WNDCLASSA windowClass = {};
     windowClass.style = kClassStyle;
@@ -334,6 +338,7 @@ int StartWindowSystem() {
 }
 
 int StopWindowSystem() {
+    StopHotKey();
     StopOverlay();
     StopTextCopy();
     StopMenuSwitch();
@@ -392,6 +397,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_TIMER:
             return OnTimer(wParam);
+        case WM_HOTKEY:
+            CountHotKey(wParam);
+            return 0;
         case WM_SYSCOMMAND:
             if (TakeMenuSwitchCommand(window, wParam))
                 return 0;

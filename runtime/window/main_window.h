@@ -35,8 +35,8 @@ struct MainWindowSettings {
 MainWindowSettings& WindowSettings();
 
 // Start-up also registers the window commands (CMD_MAIN_WINDOW, CMD_CREATE_WINDOW, those of
-// the overlay and the copy source) with the command channel and sets the message loop's
-// watcher (Ctrl+C); teardown removes the overlay.
+// the overlay, the copy source and the hot key) with the command channel and sets the message
+// loop's watcher (Ctrl+C); teardown gives a taken hot key back and removes the overlay.
 int StartWindowSystem();  // ExitProcess(1) when "FENSTER" cannot be registered
 int StopWindowSystem();
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

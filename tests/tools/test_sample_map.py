@@ -1,7 +1,8 @@
-"""The sample map script (tools/sample_map/make_map.py): the same bytes on every run and in the
-build, a PNG that decodes, and a record of the roads that agrees with itself and with the
-picture: lengths re-measured from the listed centre lines, centre lines that run over the drawn
-roads, a scale bar whose end ticks are where the record says."""
+"""The sample map scripts (tools/sample_map/make_map.py, and make_long_map.py for the second map,
+larger than a screen): the same bytes on every run and in the build, a PNG that decodes, and a
+record of the roads that agrees with itself and with the picture: lengths re-measured from the
+listed centre lines, centre lines that run over the drawn roads, a scale bar whose end ticks are
+where the record says. The second map's round walk is one closed line of solid ink."""
 import math
 import os
 import shutil
@@ -18,10 +19,12 @@ sys.path.insert(0, os.path.dirname(SCRIPT))
 from map_record import read_record  # noqa: E402  (the record's reader, beside its writer)
 from raster import distance_to_polyline  # noqa: E402
 NAMES = ("wanderkarte.png", "wanderkarte.txt")
+LONG_SCRIPT = os.path.join(_ROOT, "tools", "sample_map", "make_long_map.py")
+LONG_NAMES = ("rundweg.png", "rundweg.txt")
 
 
-def make_map(folder):
-    subprocess.run([sys.executable, SCRIPT, folder], check=True)
+def make_map(folder, script=SCRIPT):
+    subprocess.run([sys.executable, script, folder], check=True)
 
 
 def _unfilter(kind, line, previous, bpp):
@@ -84,13 +87,15 @@ def pixel(rows, x, y):
 
 
 class SampleMap(unittest.TestCase):
+    script, names = SCRIPT, NAMES
+
     @classmethod
     def setUpClass(cls):
         cls.runs = [tempfile.mkdtemp(prefix="kelvaro-map-") for _ in range(2)]
         for folder in cls.runs:
-            make_map(folder)
-        cls.record = read_record(os.path.join(cls.runs[0], "wanderkarte.txt"))
-        cls.width, cls.height, cls.rows = read_png(os.path.join(cls.runs[0], "wanderkarte.png"))
+            make_map(folder, cls.script)
+        cls.record = read_record(os.path.join(cls.runs[0], cls.names[1]))
+        cls.width, cls.height, cls.rows = read_png(os.path.join(cls.runs[0], cls.names[0]))
 
     @classmethod
     def tearDownClass(cls):
@@ -100,7 +105,7 @@ class SampleMap(unittest.TestCase):
     def test_every_run_and_the_build_write_the_same_bytes(self):
         build = os.environ.get("KELVARO_BUILD_DIR")
         places = self.runs[1:] + ([os.path.join(build, "tools")] if build else [])
-        for name in NAMES:
+        for name in self.names:
             with open(os.path.join(self.runs[0], name), "rb") as f:
                 first = f.read()
             for place in places:
@@ -157,6 +162,25 @@ class SampleMap(unittest.TestCase):
                 self.assertGreaterEqual(inked / len(seen), least[road["kind"]],
                                         "%s: %d of %d centre-line pixels in its colour"
                                         % (rid, inked, len(seen)))
+
+
+class LongSampleMap(SampleMap):
+    """The second map: every check of the first, and its round walk."""
+    script, names = LONG_SCRIPT, LONG_NAMES
+
+    def test_the_walk_is_a_closed_round_of_ten_to_fifteen_km_larger_than_a_screen(self):
+        walk = self.record["roads"]["RW"]
+        self.assertEqual(walk["points"][0], walk["points"][-1])
+        self.assertTrue(10000 <= walk["length_m"] <= 15000, walk["length_m"])
+        xs = [x for x, _ in walk["points"]]
+        self.assertGreater(max(xs) - min(xs), 800, "wider than a map viewer on a small screen")
+
+    def test_the_walk_is_inked_in_its_one_colour_all_along(self):
+        # Drawn last, solid, over every road it crosses: a road follower sees one line.
+        walk = self.record["roads"]["RW"]
+        seen = [pixel(self.rows, int(round(x)), int(round(y))) for x, y in walk["points"]]
+        off = [(p, c) for p, c in zip(walk["points"], seen) if c != walk["colour"]]
+        self.assertEqual(off, [], "centre-line pixels of the walk not in its colour")
 
 
 if __name__ == "__main__":

@@ -438,8 +438,8 @@ def draw_title(c):
     c.text(20, 40, "Lindenau und Umgebung", (70, 70, 70))
 
 
-def draw_north_arrow(c):
-    cx, top, bottom = 646, 30, 78
+def draw_north_arrow(c, cx=646):
+    top, bottom = 30, 78
     c.disc(cx, 58, 15, WHITE, 0.85)
     c.fill([(cx, top), (cx + 8, bottom), (cx, bottom - 10)], INK)
     c.fill([(cx, top), (cx, bottom - 10), (cx - 8, bottom)], WHITE)
@@ -485,12 +485,12 @@ def draw_legend(c):
 
 def frame(c):
     for k in range(2):
-        for x in range(WIDTH):
+        for x in range(c.width):
             c.blend(x, k, INK, 1)
-            c.blend(x, HEIGHT - 1 - k, INK, 1)
-        for y in range(HEIGHT):
+            c.blend(x, c.height - 1 - k, INK, 1)
+        for y in range(c.height):
             c.blend(k, y, INK, 1)
-            c.blend(WIDTH - 1 - k, y, INK, 1)
+            c.blend(c.width - 1 - k, y, INK, 1)
 
 
 # ----- the map and its record -----------------------------------------------------------------

@@ -30,6 +30,16 @@ in two waves of seeded length and phase. The clicks at both ends stay on the roa
     set_scale_from_bar(s, origin, record)      # (pixel text, metre text) afterwards
     result = measure_road(s, origin, record["roads"]["K7"])   # a Measurement
     result = measure_road(s, origin, road, sloppy=7)          # the sloppy hand, seed 7
+    make_room(s, picture)                      # the viewer narrowed to leave Kelvaro in view
+    view = map_view(s, picture)                # the part of the screen where the map shows
+    scrolls = round_walk_scrolls(record["roads"]["RW"]["points"], view)
+    legs = measure_in_legs(s, origin, view, record["roads"]["RW"], scrolls)   # LegMeasurement
+
+A route longer than the screen is measured in legs (measure_in_legs): the hand traces what the
+viewer shows, presses the space bar (Kelvaro pauses), drags the map with the right button from
+the point where it stopped until the route's next stretch is in view (the viewer moves the map
+one to one, so the pointer is still on that point of the route), presses the space bar again
+and traces on.
 """
 import collections
 import math
@@ -49,6 +59,7 @@ SCALE_DONE = "Meldung: Pixel für den Maßstab gesetzt!"
 MEASURE_START = "Meldung: Linksklick zum starten!"
 MEASURE_STOP = "Meldung: Linksklick zum beenden!"
 MEASURE_DONE = "Meldung: Messung beendet!"
+MEASURE_PAUSED = "Meldung: Pause - Leertaste setzt fort"
 ROAD_DONE = "Meldung: Straße gefolgt!"  # the stop found the road under the trace
 
 STRAIGHT_SPEED = 600.0  # px/s: 30 px per 50 ms sample
@@ -57,6 +68,8 @@ ACCELERATION = 3000.0  # px/s², speeding up and slowing down
 BEND_SPAN = 8.0  # px: a bend's radius is that of the circle through the points this far apart
 TICK = 0.01  # s between pointer moves
 REST = 0.3  # s the hand rests at the end of a road before the stop click (several samples)
+VIEW_MARGIN = 24  # px: a leg keeps this far from the edges of what the viewer shows
+DRAG_STEPS = 20  # pointer moves of a right-button drag of the map
 SLOPPY_SMOOTHING = 8.0  # px: the sloppy hand rounds bends like a Gaussian of this width
 SLOPPY_CUT = 6.0  # px: how far inside a bend it cuts at most
 SLOPPY_WOBBLE = 4.0  # px: how far across the road it wobbles at most
@@ -68,6 +81,11 @@ means, the road's true length in metres, the difference in per cent of the true 
 seconds the hand took, its average pace in pixels per 50 ms, Kelvaro's message at the stop
 (MEASURE_DONE, or ROAD_DONE when it followed the road) and the distance text just before the
 stop, the hand's own length."""
+
+LegMeasurement = collections.namedtuple("LegMeasurement", "texts legs total")
+LegMeasurement.__doc__ = """A route measured in legs: the distance texts Kelvaro showed at each
+pause and after the stop (each the total so far), the legs' picture points, and the whole route
+as a Measurement."""
 
 
 # ----- the hand -------------------------------------------------------------------------------
@@ -282,6 +300,15 @@ def text_metres(text):
     return round(float(text.split()[0].replace(",", ".")) * 1000)
 
 
+def wait_for_stop(s):
+    """Waits until the message line says the measurement ended, either way; returns it."""
+    def stop_message():
+        text = s.control_text(None)
+        return text if text in (MEASURE_DONE, ROAD_DONE) else None
+
+    return s.wait_until(stop_message, what="the message at the stop")
+
+
 def measure_road(s, origin, road, sloppy=None):
     """Measures one road: "Messung starten!", a click at the road's start, the hand along its
     centre line (the sloppy hand with that seed when sloppy is a number), a rest at its end and
@@ -299,12 +326,7 @@ def measure_road(s, origin, road, sloppy=None):
     s.pause(REST)
     hand_text = s.control_text(display)
     s.press()
-
-    def stop_message():
-        text = s.control_text(None)
-        return text if text in (MEASURE_DONE, ROAD_DONE) else None
-
-    message = s.wait_until(stop_message, what="the message at the stop")
+    message = wait_for_stop(s)
     s.release()
     text = s.control_text(display)
     metres = text_metres(text)
@@ -332,3 +354,138 @@ def describe(m):
     return ("%s: measured %s, true length %.3f km, difference %+.2f %% (traced in %.1f s, "
             "%.0f px per 50 ms on average)" % (m.name, m.text, m.true_metres / 1000,
                                                  m.difference, m.seconds, m.pace))
+
+
+# ----- a route longer than the screen -----------------------------------------------------------
+def _viewer(s, picture):
+    title = VIEWER_TITLE + os.path.basename(picture)
+    return [w for w in s.windows_titled(title) if w["text"] == title][0]
+
+
+def make_room(s, picture, gap=4):
+    """Drags the right edge of the viewer's frame, as a person would, to just left of Kelvaro's
+    window (moved aside before): a viewer as large as the desktop would cover Kelvaro as soon as
+    the map is clicked, since the desktop raises a clicked window above it."""
+    left, top, right, bottom = _viewer(s, picture)["rect"]
+    target = s.window()["rect"][0] - gap
+    grab = (right - 2, (top + bottom) // 2)
+    s.move(*grab)
+    s.xdotool("mousedown", 1)
+    moves = []
+    for k in range(1, 11):
+        moves += ["mousemove", grab[0] + (target - grab[0]) * k // 10, grab[1], "sleep", 0.03]
+    s.xdotool(*moves)
+    s.release()
+    s.wait_until(lambda: _viewer(s, picture)["rect"][2] <= target + 2,
+                 what="the map viewer's right edge at x %d" % target)
+
+
+def map_view(s, picture):
+    """The part of the viewer's client area that Kelvaro's window does not cover, in client
+    coordinates (left, top, right, bottom)."""
+    viewer = _viewer(s, picture)
+    left, top, right, bottom = viewer["client"]
+    covered_from = s.window()["rect"][0] - viewer["origin"][0]
+    return left, top, min(right, covered_from), bottom
+
+
+def round_walk_scrolls(points, view, margin=VIEW_MARGIN):
+    """Where the map is while each of three legs of a round walk wider than the view is traced:
+    as opened, moved left until the walk's east end is in view, and back."""
+    east = max(x for x, _ in points) + margin - view[2]
+    return [(0, 0), (max(0, math.ceil(east)), 0), (0, 0)]
+
+
+def plan_legs(points, view, scrolls, margin=VIEW_MARGIN):
+    """Splits a route (picture points) into one leg per scroll position (the picture point at
+    the client area's top-left corner while that leg is traced): each leg ends at the last point
+    before the route leaves the view, the last one takes the rest. AssertionError when a leg
+    does not begin in its view or the rest does not fit into the last one."""
+    def inside(point, scroll):
+        x, y = point[0] - scroll[0], point[1] - scroll[1]
+        return (view[0] + margin <= x <= view[2] - margin and
+                view[1] + margin <= y <= view[3] - margin)
+
+    legs, start = [], 0
+    for k, scroll in enumerate(scrolls):
+        if not inside(points[start], scroll):
+            raise AssertionError("leg %d does not begin in view at %r" % (k + 1, scroll))
+        end = start
+        while end + 1 < len(points) and inside(points[end + 1], scroll):
+            end += 1
+        if k == len(scrolls) - 1 and end != len(points) - 1:
+            raise AssertionError("the last leg leaves the view at %r" % (scroll,))
+        legs.append(points[start:end + 1])
+        start = end
+    return legs
+
+
+def right_drag(s, start, end):
+    """Drags with the right button held from the pointer's place `start` to `end` (screen)."""
+    moves = ["mousedown", 3]
+    for k in range(1, DRAG_STEPS + 1):
+        moves += ["mousemove", start[0] + (end[0] - start[0]) * k // DRAG_STEPS,
+                  start[1] + (end[1] - start[1]) * k // DRAG_STEPS, "sleep", 0.03]
+    s.xdotool(*moves + ["mouseup", 3])
+    s.pause()
+
+
+def measure_in_legs(s, origin, view, road, scrolls, between=None):
+    """Measures a route in legs, one per scroll position (plan_legs): the start click, each leg
+    traced by the hand, then the space bar, a right-button drag of the map to the next scroll
+    position and the space bar again; the stop press at the end of the last leg. The map is at
+    scrolls[0] when called. between(s, k), if given, runs during the k-th pause (from 1), after
+    the drag. Kelvaro ends with either message, MEASURE_DONE or ROAD_DONE (every leg followed).
+    Returns a LegMeasurement."""
+    display = distance_display(s)
+    legs = plan_legs(road["points"], view, scrolls)
+
+    def screen(point, scroll):
+        return (origin[0] + point[0] - scroll[0], origin[1] + point[1] - scroll[1])
+
+    s.click_control("Messung starten!")
+    s.wait_text(MEASURE_START)
+    s.click(*map(round, screen(legs[0][0], scrolls[0])))
+    s.wait_text(MEASURE_STOP)
+    texts, seconds = [], 0.0
+    for k, (leg, scroll) in enumerate(zip(legs, scrolls)):
+        if k > 0:
+            s.key("space")
+            s.wait_text(MEASURE_STOP)
+        seconds += trace(s, [screen(p, scroll) for p in leg])
+        s.pause(REST)
+        if k == len(legs) - 1:
+            break
+        s.key("space")
+        s.wait_text(MEASURE_PAUSED)
+        texts.append(s.control_text(display))
+        here = screen(leg[-1], scroll)
+        there = screen(leg[-1], scrolls[k + 1])
+        right_drag(s, tuple(map(round, here)), tuple(map(round, there)))
+        if between is not None:
+            between(s, k + 1)
+    hand_text = s.control_text(display)
+    s.press()
+    message = wait_for_stop(s)
+    s.release()
+    texts.append(s.control_text(display))
+    metres = text_metres(texts[-1])
+    true_metres = road["length_m"]
+    whole = Measurement(road["name"], texts[-1], metres, true_metres,
+                        100.0 * (metres - true_metres) / true_metres, seconds,
+                        road["length_px"] / seconds * 0.05, message, hand_text)
+    return LegMeasurement(texts, legs, whole)
+
+
+def describe_legs(result, metres_per_pixel):
+    """A line per leg (what Kelvaro added, the leg's true length) and the total."""
+    lines, before = [], 0
+    for k, (text, leg) in enumerate(zip(result.texts, result.legs)):
+        metres = text_metres(text)
+        true = sum(math.dist(a, b) for a, b in zip(leg, leg[1:])) * metres_per_pixel
+        lines.append("leg %d: %+.3f km (display %s), true %.3f km"
+                     % (k + 1, (metres - before) / 1000, text, true / 1000))
+        before = metres
+    lines.append(describe(result.total))
+    lines.append("message at the stop: %s" % result.total.message)
+    return "\n".join(lines)
