@@ -17,6 +17,7 @@
 #include "runtime/services/external_call.h"
 #include "runtime/services/settings.h"
 #include "runtime/values/number_text.h"
+#include "runtime/window/clipboard_text.h"
 #include "runtime/window/controls.h"
 #include "runtime/window/drawing.h"
 #include "runtime/window/event_state.h"
@@ -143,8 +144,10 @@ DWORD WINAPI MeasuringMain(void*) {
     SetTextFont("MS Sans Serif", 12, 0, 0, 0, 0);
     SetControlFont(1);
     CreateControls(app);
-    // Ctrl+C and the right-click menu on the distance display copy its text.
+    // Ctrl+C and the right-click menu on the distance display copy its text; a copy that fails
+    // (another program kept the clipboard) says so in the message line.
     SetCopySource(app.window, app.distanceDisplay, "Entfernung kopieren");
+    SetCopyFailureNotice(app.messageLine, "Meldung: Kopieren fehlgeschlagen!");
     // The road following's switch in the window menu of the caption; the event loop saves it.
     AddWindowMenuSwitch(app.window, kRoadSwitchText, app.followRoad);
     SetDecimals(0);  // the scale setting shows whole pixels

@@ -24,6 +24,7 @@ enum CommandId : unsigned {
     CMD_OVERLAY_CLEAR = 0xA024,  // lParam 0: hides the line and forgets it
     CMD_OVERLAY_PATH = 0xA025,   // record: OverlayPathCommand: a whole path at once, replacing all
     CMD_COPY_SOURCE = 0xA030,    // record: CopySourceCommand (runtime/window/text_copy.h)
+    CMD_COPY_FAILURE = 0xA031,   // record: CopyFailureCommand (runtime/window/clipboard_text.h)
 
     // Records owned by the sender.
     CMD_SCREEN_PICTURE = 0xA040,  // record: ScreenPicture, filled (runtime/window/screen_picture.h)

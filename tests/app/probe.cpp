@@ -25,6 +25,9 @@
 //                          each null when the clipboard holds no such format
 //     setclipboard:TEXT    puts TEXT on the clipboard as CF_TEXT only (the system offers the
 //                          other text formats from it), as another program's copy would
+//     holdclipboard:MS     opens the clipboard and keeps it open MS milliseconds from a thread
+//                          of its own, as a program slow to let go would; answers {"held": 1}
+//                          once it is open, {"held": 0} when it could not be opened
 //
 // Each request's answer is stored under the request text. Texts are the ANSI bytes the window
 // holds, each byte written as one \u00XX character, so the reader can decode them with the
@@ -282,6 +285,38 @@ bool PutClipboardText(const std::string& text) {
     return ok;
 }
 
+struct Hold {
+    DWORD ms;
+    HANDLE opened;  // set once the clipboard is open (or could not be opened)
+    bool held;
+};
+
+DWORD WINAPI HoldClipboard(void* data) {
+    auto* hold = static_cast<Hold*>(data);
+    const DWORD ms = hold->ms;
+    hold->held = OpenClipboardSoon();
+    const bool held = hold->held;
+    SetEvent(hold->opened);  // `hold` belongs to the asker from here on
+    if (held) {
+        Sleep(ms);
+        CloseClipboard();
+    }
+    return 0;
+}
+
+std::string HoldClipboardFor(DWORD ms) {
+    Hold hold = {ms, CreateEventA(nullptr, TRUE, FALSE, nullptr), false};
+    HANDLE thread =
+        hold.opened ? CreateThread(nullptr, 0, HoldClipboard, &hold, 0, nullptr) : nullptr;
+    if (thread) {
+        WaitForSingleObject(hold.opened, INFINITE);
+        CloseHandle(thread);
+    }
+    if (hold.opened)
+        CloseHandle(hold.opened);
+    return hold.held ? "{\"held\":1}" : "{\"held\":0}";
+}
+
 std::string Answer(const std::string& request) {
     std::string name = request.substr(0, request.find(':'));
     std::string arg =
@@ -373,6 +408,8 @@ std::string Answer(const std::string& request) {
         return ClipboardText();
     if (name == "setclipboard")
         return PutClipboardText(arg) ? "{\"ok\":1}" : "{\"ok\":0}";
+    if (name == "holdclipboard")
+        return HoldClipboardFor(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10)));
     if (name == "metrics")  // metrics:N  GetSystemMetrics(N)
         return Number(GetSystemMetrics(std::atoi(arg.c_str())));
     if (name == "syscolor") {  // syscolor:N  GetSysColor(N) as "#rrggbb"

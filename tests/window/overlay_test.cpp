@@ -138,22 +138,49 @@ enum Action : WPARAM {
     kKeep,        // the line stays until the next press
     kReportHook,  // only reports whether the press hook is installed
     kClear,
-    kSecondPath,  // (100,100) (200,300): the hidden tiles come back
-    kLineAcross,  // the straight line (100,100) (400,100), then once more (at rest)
-    kLineDown,    // the straight line (100,100) (100,400), then once more (at rest)
-    // The scenario OverlayWholePath:
-    kWholePath,   // WavyPath() as one path at once
-    kDotOnly,     // a path of one point: (560,150)
-    kNoPoints,    // a path of no points
-    kNullPoints,  // no points, yet a count of 5
-    // The scenario OverlayReleaseWhileKeeping:
+    kSecondPath,     // (100,100) (200,300): the hidden tiles come back
+    kLineAcross,     // the straight line (100,100) (400,100), then once more (at rest)
+    kLineDown,       // the straight line (100,100) (100,400), then once more (at rest)
+    kWholePath,      // WavyPath() as one path at once
+    kDotOnly,        // a path of one point: (560,150)
+    kNoPoints,       // a path of no points
+    kNullPoints,     // no points, yet a count of 5
     kKeepReleasing,  // keeps the line; the left button goes up while the keep sets its hook up
 };
+
+// Three hundred points, a zig-zag from (320,250) to (619,251) between the rows 250 and 280.
+std::vector<POINT> WavyPath() {
+    std::vector<POINT> points;
+    for (int i = 0; i < 300; ++i) {
+        const int rise = (i / 30) % 2 == 0 ? i % 30 : 30 - i % 30;
+        points.push_back({320 + i, 250 + rise});
+    }
+    return points;
+}
+
+// The interface thread's step between the two parts of setting up the kept line's hook: the
+// button that ended the measurement goes up just then, as a quick hand's would.
+void ReleaseLeftButton() {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
+// In a scenario: the path (100,100) (300,100) (300,300), then the mouse rests.
+void TracePath() {
+    BeginOverlayPath({100, 100});
+    AddOverlayPoint({300, 100});
+    AddOverlayPoint({300, 300});
+    AddOverlayPoint({300, 300});
+}
 
 KELVARO_SCENARIO(Overlay) {
     PlaceMainWindow(620, 420, 240, 140);
     Report("main", static_cast<long long>(reinterpret_cast<RtWord>(MainWindow())));
     WatchMessages({kStep, kFinish});
+    const std::vector<POINT> wavy = WavyPath();
+    const POINT dot = {560, 150};
     Report("ready", 1);
     for (;;) {
         WaitForEvent();
@@ -164,10 +191,7 @@ KELVARO_SCENARIO(Overlay) {
         const auto action = static_cast<Action>(WatchedWParam());
         switch (action) {
             case kPath:
-                BeginOverlayPath({100, 100});
-                AddOverlayPoint({300, 100});
-                AddOverlayPoint({300, 300});
-                AddOverlayPoint({300, 300});
+                TracePath();
                 break;
             case kKeep:
                 KeepOverlayUntilPress();
@@ -190,21 +214,50 @@ KELVARO_SCENARIO(Overlay) {
                 break;
             case kReportHook:
                 break;
+            case kWholePath:
+                ShowOverlayPath(wavy.data(), wavy.size());
+                break;
+            case kDotOnly:
+                ShowOverlayPath(&dot, 1);
+                break;
+            case kNoPoints:
+                ShowOverlayPath(wavy.data(), 0);
+                break;
+            case kNullPoints:
+                ShowOverlayPath(nullptr, 5);
+                break;
+            case kKeepReleasing:
+                overlay::SetKeepSetupStep(ReleaseLeftButton);
+                KeepOverlayUntilPress();
+                overlay::SetKeepSetupStep(nullptr);
+                break;
         }
         Report("hook" + std::to_string(action), OverlayHookInstalled() ? 1 : 0);
         Report("done" + std::to_string(action), 1);
+        Report("step" + std::to_string(WatchedLParam()), 1);
     }
 }
 
-// Posts the action until the scenario has carried it out (a pulse counts only while it waits).
-bool Do(const ScenarioProcess& p, HWND main, Action action) {
-    const std::string key = "done" + std::to_string(action);
+// Posts the action (with `step` as lParam) until the scenario has reported `key`: a pulse
+// counts only while it waits.
+bool PostUntil(const ScenarioProcess& p, HWND main, Action action, int step,
+               const std::string& key) {
     for (int i = 0; i < 25; ++i) {
-        PostMessageA(main, kStep, action, 0);
+        PostMessageA(main, kStep, action, step);
         if (p.WaitForResult(key, 200))
             return true;
     }
     return false;
+}
+
+// Posts the action until the scenario has carried it out.
+bool Do(const ScenarioProcess& p, HWND main, Action action) {
+    return PostUntil(p, main, action, 0, "done" + std::to_string(action));
+}
+
+// The same for an action that may come more than once: each has a step number of its own.
+bool DoStep(const ScenarioProcess& p, HWND main, Action action, int step) {
+    return PostUntil(p, main, action, step, "step" + std::to_string(step));
 }
 
 // Counts the presses and releases that reach it; lies under the path, where the line is drawn.
@@ -373,42 +426,6 @@ TEST(Overlay, ThePathShowsOverOtherWindowsTakesNoClickAndGoesAtTheNextPress) {
 
 // --- a release while the line is being kept ----------------------------------------------------
 
-// The interface thread's step between the two parts of setting up the kept line's hook: the
-// button that ended the measurement goes up just then, as a quick hand's would.
-void ReleaseLeftButton() {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
-}
-
-KELVARO_SCENARIO(OverlayReleaseWhileKeeping) {
-    PlaceMainWindow(620, 420, 240, 140);
-    Report("main", static_cast<long long>(reinterpret_cast<RtWord>(MainWindow())));
-    WatchMessages({kStep, kFinish});
-    Report("ready", 1);
-    for (;;) {
-        WaitForEvent();
-        if (WatchedMessage() == kFinish)
-            return;
-        if (WatchedMessage() != kStep)
-            continue;
-        const auto action = static_cast<Action>(WatchedWParam());
-        if (action == kPath) {
-            BeginOverlayPath({100, 100});
-            AddOverlayPoint({300, 100});
-            AddOverlayPoint({300, 300});
-            AddOverlayPoint({300, 300});
-        } else if (action == kKeepReleasing) {
-            overlay::SetKeepSetupStep(ReleaseLeftButton);
-            KeepOverlayUntilPress();
-            overlay::SetKeepSetupStep(nullptr);
-        }
-        Report("hook" + std::to_string(action), OverlayHookInstalled() ? 1 : 0);
-        Report("done" + std::to_string(action), 1);
-    }
-}
-
 TEST(Overlay, AReleaseWhileTheLineIsBeingKeptIsNotMissed) {
     HWND below = MakeCountingWindow(150, 60, 100, 80);
     ASSERT_TRUE(below);
@@ -416,7 +433,7 @@ TEST(Overlay, AReleaseWhileTheLineIsBeingKeptIsNotMissed) {
     const COLORREF belowColour = ScreenPixel(200, 100);
     ASSERT_NE(belowColour, kLineColour);
 
-    ScenarioProcess p("OverlayReleaseWhileKeeping");
+    ScenarioProcess p("Overlay");
     ASSERT_TRUE(p.WaitForResult("ready", 10000));
     HWND main = reinterpret_cast<HWND>(std::stoll(p.Result("main")));
     ASSERT_TRUE(Do(p, main, kPath));
@@ -440,71 +457,7 @@ TEST(Overlay, AReleaseWhileTheLineIsBeingKeptIsNotMissed) {
     DestroyWindow(below);
 }
 
-// Three hundred points, a zig-zag from (320,250) to (619,251) between the rows 250 and 280.
-std::vector<POINT> WavyPath() {
-    std::vector<POINT> points;
-    for (int i = 0; i < 300; ++i) {
-        const int rise = (i / 30) % 2 == 0 ? i % 30 : 30 - i % 30;
-        points.push_back({320 + i, 250 + rise});
-    }
-    return points;
-}
-
-KELVARO_SCENARIO(OverlayWholePath) {
-    PlaceMainWindow(620, 420, 240, 140);
-    Report("main", static_cast<long long>(reinterpret_cast<RtWord>(MainWindow())));
-    WatchMessages({kStep, kFinish});
-    const std::vector<POINT> wavy = WavyPath();
-    const POINT dot = {560, 150};
-    Report("ready", 1);
-    for (;;) {
-        WaitForEvent();
-        if (WatchedMessage() == kFinish)
-            return;
-        if (WatchedMessage() != kStep)
-            continue;
-        const auto action = static_cast<Action>(WatchedWParam());
-        switch (action) {
-            case kPath:
-                BeginOverlayPath({100, 100});
-                AddOverlayPoint({300, 100});
-                AddOverlayPoint({300, 300});
-                AddOverlayPoint({300, 300});
-                break;
-            case kKeep:
-                KeepOverlayUntilPress();
-                break;
-            case kWholePath:
-                ShowOverlayPath(wavy.data(), wavy.size());
-                break;
-            case kDotOnly:
-                ShowOverlayPath(&dot, 1);
-                break;
-            case kNoPoints:
-                ShowOverlayPath(wavy.data(), 0);
-                break;
-            case kNullPoints:
-                ShowOverlayPath(nullptr, 5);
-                break;
-            default:
-                break;
-        }
-        Report("hook" + std::to_string(action), OverlayHookInstalled() ? 1 : 0);
-        Report("step" + std::to_string(WatchedLParam()), 1);
-    }
-}
-
-// Posts the action as step number `step` until the scenario has carried it out; so an action
-// may come more than once.
-bool DoStep(const ScenarioProcess& p, HWND main, Action action, int step) {
-    const std::string key = "step" + std::to_string(step);
-    for (int i = 0; i < 25; ++i) {
-        PostMessageA(main, kStep, action, step);
-        if (p.WaitForResult(key, 200))
-            return true;
-    }
-    return false;
-}
+// --- a whole path at once ---------------------------------------------------------------------
 
 TEST(Overlay, AWholePathReplacesWhatWasShownAtOnceAndIsKeptLikeATracedOne) {
     // Where presses land: a window of this process, away from the lines.
@@ -521,7 +474,7 @@ TEST(Overlay, AWholePathReplacesWhatWasShownAtOnceAndIsKeptLikeATracedOne) {
     const auto shows = [&](int i) { return PixelBecomes(checks[i].x, checks[i].y, kLineColour); };
     const auto bare = [&](int i) { return PixelBecomes(checks[i].x, checks[i].y, under[i]); };
 
-    ScenarioProcess p("OverlayWholePath");
+    ScenarioProcess p("Overlay");
     ASSERT_TRUE(p.WaitForResult("ready", 10000));
     HWND main = reinterpret_cast<HWND>(std::stoll(p.Result("main")));
     int step = 0;

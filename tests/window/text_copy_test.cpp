@@ -143,6 +143,27 @@ void SetKey(BYTE* keys, int key, bool down) {
     keys[key] = down ? 0x80 : 0;
 }
 
+// In a scenario: the key press C for `target` with Ctrl (and Alt) down as given, posted as the
+// keyboard would; returns once the interface thread has taken it from its queue.
+void PressC(HWND target, bool control, bool alt, bool repeat) {
+    // The program thread's input is attached to the interface thread's: one key state.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    SetKey(keys, VK_CONTROL, control);
+    SetKey(keys, VK_LCONTROL, control);
+    SetKey(keys, VK_MENU, alt);
+    SetKey(keys, VK_LMENU, alt);
+    SetKeyboardState(keys);
+    const LPARAM repeatBit = repeat ? (1 << 30) : 0;
+    PostMessageA(target, WM_KEYDOWN, 'C', 1 | repeatBit);
+    Sleep(400);  // the interface thread takes the key from its queue meanwhile
+    SetKey(keys, VK_CONTROL, false);
+    SetKey(keys, VK_LCONTROL, false);
+    SetKey(keys, VK_MENU, false);
+    SetKey(keys, VK_LMENU, false);
+    SetKeyboardState(keys);
+}
+
 KELVARO_SCENARIO(CopyKeys) {
     SetWindowOptions(0x21A);  // as the measuring window: dialog mode
     PlaceMainWindow(100, 100, 320, 200);
@@ -168,22 +189,7 @@ KELVARO_SCENARIO(CopyKeys) {
             SendMessageA(edit, EM_SETSEL, 0, -1);
         if (c.target == kEditWithoutSelection)
             SendMessageA(edit, EM_SETSEL, 1, 1);
-        // The program thread's input is attached to the interface thread's: one key state.
-        BYTE keys[256] = {};
-        GetKeyboardState(keys);
-        SetKey(keys, VK_CONTROL, c.control);
-        SetKey(keys, VK_LCONTROL, c.control);
-        SetKey(keys, VK_MENU, c.alt);
-        SetKey(keys, VK_LMENU, c.alt);
-        SetKeyboardState(keys);
-        const LPARAM repeatBit = c.repeat ? (1 << 30) : 0;
-        PostMessageA(target, WM_KEYDOWN, 'C', 1 | repeatBit);
-        Sleep(400);  // the interface thread takes the key from its queue meanwhile
-        SetKey(keys, VK_CONTROL, false);
-        SetKey(keys, VK_LCONTROL, false);
-        SetKey(keys, VK_MENU, false);
-        SetKey(keys, VK_LMENU, false);
-        SetKeyboardState(keys);
+        PressC(target, c.control, c.alt, c.repeat);
         Report("done" + std::to_string(index), 1);
     }
 }
@@ -204,6 +210,112 @@ TEST(TextCopy, CtrlCCopiesTheSourceUnlessAnEditFieldHasTheKey) {
         }
         ASSERT_TRUE(done);
         EXPECT_EQ(ClipboardText(), c.clipboard);
+    }
+    EXPECT_TRUE(FinishWith(p, main, kFinish));
+}
+
+// --- a clipboard that another program holds ---------------------------------------------------
+
+constexpr const char* kNoMessage = "Meldung: keine Meldung";
+constexpr const char* kFailed = "Meldung: Kopieren fehlgeschlagen!";
+
+// Each step: the message line back to kNoMessage, then Ctrl+C in the window.
+KELVARO_SCENARIO(CopyWaits) {
+    SetWindowOptions(0x21A);
+    PlaceMainWindow(100, 100, 320, 200);
+    HWND main = MainWindow();
+    HWND display = CreateStatic(main, "7,250 km", 10, 10, 150, 20);
+    HWND message = CreateStatic(main, kNoMessage, 10, 40, 300, 20);
+    SetCopySource(main, display, "Entfernung kopieren");
+    SetCopyFailureNotice(message, kFailed);
+    WatchMessages({kStep, kFinish});
+    Report("main", static_cast<long long>(reinterpret_cast<RtWord>(main)));
+    Report("message", static_cast<long long>(reinterpret_cast<RtWord>(message)));
+    Report("ready", 1);
+    for (;;) {
+        WaitForEvent();
+        if (WatchedMessage() == kFinish)
+            return;
+        if (WatchedMessage() != kStep)
+            continue;
+        SetWindowTextA(message, kNoMessage);
+        PressC(main, true, false, false);
+        Report("done" + std::to_string(WatchedWParam()), 1);
+    }
+}
+
+// Whether the window answers a message within a second, as a window that is not hung does.
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+}
+
+::testing::AssertionResult TextBecomes(HWND window, const std::string& expected, DWORD ms) {
+    std::string seen;
+    for (DWORD waited = 0;; waited += 50) {
+        seen = WindowText(window);
+        if (seen == expected)
+            return ::testing::AssertionSuccess();
+        if (waited >= ms)
+            break;
+        Sleep(50);
+    }
+    return ::testing::AssertionFailure() << "the text is \"" << seen << "\"";
+}
+
+TEST(TextCopy, ACopyWaitsForAClipboardAnotherProgramHoldsAndSaysWhenItGivesUp) {
+    struct Case {
+        const char* name;
+        bool released;          // let go a second after the key, well within the copy's wait
+        const char* clipboard;  // once the holder has let go
+        const char* message;
+    };
+    const Case cases[] = {
+        {"held for a second", true, "7,250 km", kNoMessage},
+        {"held longer than the copy waits", false, "gehalten", kFailed},
+    };
+    ScenarioProcess p("CopyWaits");
+    ASSERT_TRUE(p.WaitForResult("ready", 10000));
+    HWND main = reinterpret_cast<HWND>(std::stoll(p.Result("main")));
+    HWND message = reinterpret_cast<HWND>(std::stoll(p.Result("message")));
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // The holder opens the clipboard and puts its text there. (Here, not opening it
+        // ourselves: Wine lets another thread of this process open it too, and close it.)
+        const DWORD before = GetClipboardSequenceNumber();
+        HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE holder = CreateThread(nullptr, 0, HoldClipboard, release, 0, nullptr);
+        ASSERT_TRUE(holder);
+        for (int wait = 0; wait < 50 && GetClipboardSequenceNumber() == before; ++wait) Sleep(100);
+        ASSERT_NE(GetClipboardSequenceNumber(), before)
+            << "the holder has not opened the clipboard";
+        Sleep(100);
+
+        const std::string key = "done" + std::to_string(i);
+        PostMessageA(main, kStep, i, 0);
+        ASSERT_TRUE(p.WaitForResult(key, 10000));  // the key has been handled
+        EXPECT_TRUE(Answers(main)) << "the window hangs while the copy waits";
+        if (c.released) {
+            Sleep(600);
+            EXPECT_EQ(WindowText(message), kNoMessage) << "a failure before the copy gave up";
+        } else {
+            EXPECT_TRUE(TextBecomes(message, kFailed, kCopyWaitTime + 3000));
+            EXPECT_TRUE(Answers(main));
+        }
+        SetEvent(release);
+        WaitForSingleObject(holder, 10000);
+        CloseHandle(holder);
+        CloseHandle(release);
+
+        // A copy that waits ends within a few of its attempts after the release; a copy that
+        // gave up does not come back.
+        Sleep(10 * kCopyRetryPause);
+        std::string clipboard;
+        for (int wait = 0; wait < 50 && (clipboard = ClipboardText()) != c.clipboard; ++wait)
+            Sleep(100);
+        EXPECT_EQ(clipboard, c.clipboard);
+        EXPECT_EQ(WindowText(message), c.message);
     }
     EXPECT_TRUE(FinishWith(p, main, kFinish));
 }

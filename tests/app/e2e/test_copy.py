@@ -1,14 +1,19 @@
 """Copying the measured distance on the real program under Wine: Ctrl+C in the measuring window
 and the right-click menu on the distance display put the text exactly as displayed on the
 clipboard in both text formats, read back by the probe, another process; edit fields keep their
-own Ctrl+C.
+own Ctrl+C. While the probe holds the clipboard open, a copy waits for it and, when it is held
+too long, says so in the message line.
 """
+import time
 import unittest
 
 from kelvaro_e2e import Session
 
 MENU_CLASS = "#32768"
 BEFORE = "vorher"
+FINISHED = "Meldung: Messung beendet!"
+COPY_FAILED = "Meldung: Kopieren fehlgeschlagen!"
+COPY_WAIT = 2.5  # seconds a copy waits for a held clipboard (kCopyWaitTime)
 
 
 class CopySession(unittest.TestCase):
@@ -49,6 +54,12 @@ class CopySession(unittest.TestCase):
             self.s.wait_until(check, timeout=5, what=what, interval=0.1)
         except AssertionError:
             self.fail("%s: the clipboard holds %r, expected %r" % (what, seen[0], expected))
+
+    def hold_clipboard(self, seconds):
+        """The probe opens the clipboard and keeps it open for `seconds`, from now."""
+        request = "holdclipboard:%d" % int(seconds * 1000)
+        self.assertEqual(self.s.query(request)[request], {"held": 1})
+        return time.monotonic() + seconds
 
     def window_point(self, x, y):
         origin = self.s.window()["origin"]
@@ -92,6 +103,30 @@ class CtrlCTest(CopySession):
                 self.put_clipboard(BEFORE)
                 self.s.key("ctrl+c")
                 self.wait_clipboard((expected, expected), "Ctrl+C in " + name)
+                self.assertEqual(self.s.control_text(self.display), "1,000 km")
+
+
+class HeldClipboardTest(CopySession):
+    def test_a_copy_waits_for_a_held_clipboard_and_says_when_it_gives_up(self):
+        self.s.click(*self.window_point(180, 50))  # between the distance and the logo
+        self.s.wait_until(lambda: self.s.focus() == self.s.window()["hwnd"],
+                          what="focus on the measuring window")
+        # (name, how long the probe holds the clipboard, the clipboard after, the message line)
+        cases = [("held for a second", 1.0, ("1,000 km", "1,000 km"), FINISHED),
+                 ("held longer than the copy waits", COPY_WAIT + 3.0, (BEFORE, BEFORE),
+                  COPY_FAILED)]
+        for name, seconds, clipboard, message in cases:
+            with self.subTest(name):
+                self.put_clipboard(BEFORE)
+                released = self.hold_clipboard(seconds)
+                self.s.key("ctrl+c")
+                if message == COPY_FAILED:
+                    self.s.wait_text(COPY_FAILED, timeout=COPY_WAIT + 2.0)
+                    self.s.screenshot("copy-failed")
+                    self.assertLess(time.monotonic(), released, "the hold ended too early")
+                time.sleep(max(0.0, released - time.monotonic()) + 0.5)
+                self.wait_clipboard(clipboard, "a copy while the clipboard was " + name)
+                self.assertEqual(self.s.control_text(None), message)
                 self.assertEqual(self.s.control_text(self.display), "1,000 km")
 
 
