@@ -4,7 +4,8 @@
 // normal (road_cross_section.cpp). Cross-sections much wider or narrower than the median
 // (junctions, crossings, labels) and those that find no road (gaps of a dashed line, symbols)
 // are ignored: those stretches are bridged by a cubic curve between the measured neighbours.
-// The offsets are smoothed less where the line bends sharply, so hairpins keep their shape.
+// The offsets are smoothed less where the line bends sharply, so hairpins keep their shape, and
+// where it bends more sharply than the road is wide the middle is taken from the outer edge.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -19,6 +20,7 @@ constexpr int kRounds = 3;
 // A cross-section counts when its width is within this share of the median: one that a label,
 // a junction or a crossing road cuts into is narrower or wider, and off the middle.
 constexpr double kWidthTolerance = 0.15;
+constexpr int kBendReach = 2;  // points either side that show how sharply the line bends
 
 std::vector<Point> Resample(const std::vector<Point>& in, double step) {
     std::vector<Point> out;
@@ -103,6 +105,27 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Where the line bends more sharply than the road is wide, the road's inner edge is no edge:
+// the stroke fills the inside of the bend, the cross-section is too wide and its middle lies
+// inside the centre line. The outer edge still lies half a road width outside it, so the
+// middle is taken from there: moved outward by half the excess width. The normal (-ty, tx)
+// points to the side the line turns toward when the turn (u x v) is positive.
+double OutwardShift(const std::vector<Point>& p, int i, double width, double excess) {
+    const int n = static_cast<int>(p.size());
+    const int a = std::max(0, i - kBendReach), b = std::min(n - 1, i + kBendReach);
+    const double ux = p[i].x - p[a].x, uy = p[i].y - p[a].y;
+    const double vx = p[b].x - p[i].x, vy = p[b].y - p[i].y;
+    const double wx = p[b].x - p[a].x, wy = p[b].y - p[a].y;
+    const double cross = ux * vy - uy * vx;
+    // The radius of the circle through the three points.
+    const double radius =
+        std::hypot(ux, uy) * std::hypot(vx, vy) * std::hypot(wx, wy) / (2.0 * std::fabs(cross));
+    if (!(radius < width)) {
+        return 0.0;
+    }
+    return (cross > 0 ? -0.5 : 0.5) * excess;
+}
+
 }  // namespace
 
 RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain) {
@@ -147,6 +170,11 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
         }
         line.roadWidth = width;
         line.foundShare = static_cast<double>(found) / n;
+        for (int i = 0; i < n; ++i) {
+            if (use[i] && cut[i].width > width) {
+                cut[i].offset += OutwardShift(p, i, width, cut[i].width - width);
+            }
+        }
         // Offsets: measured where usable, bridged linearly between usable neighbours.
         std::vector<double> offset(n, 0.0);
         int last = -1;
