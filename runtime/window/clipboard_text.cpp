@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/core/ansi_text.h"
 #include "runtime/core/command_channel.h"
 #include "runtime/core/ids.h"
 
@@ -76,22 +77,10 @@ std::wstring WindowTextW(HWND window) {
     return text;
 }
 
-std::string SystemCodePage(const std::wstring& text) {
-    if (text.empty())
-        return std::string();
-    const int size = static_cast<int>(text.size());
-    const int bytes =
-        WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.data(), size, &converted[0], bytes, nullptr, nullptr);
-    return converted;
-}
-
 ClipText ReadText(HWND window) {
     ClipText text;
     text.wide = WindowTextW(window);
-    text.narrow = SystemCodePage(text.wide);
+    text.narrow = AnsiFromWide(text.wide.data(), text.wide.size());
     return text;
 }
 
