@@ -17,9 +17,21 @@ constexpr double kMaxOffRoadStretch = 20.0;  // px
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
 constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
+// Trust against the hand (road_trust.cpp): jitter in a stretch of a few road widths (px), the
+// length where the hand runs straight against the hand's, and the line's distance from the
+// hand beyond half the road's width (px, median).
+constexpr double kMaxJitter = 1.2;
+constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
+constexpr double kMaxApart = 4.0;
+
+// False when the line does not agree with the hand's trace.
+bool Trusted(const road::TrustFigures& f, double roadWidth) {
+    return f.worstJitter <= kMaxJitter && f.straightRatio >= kMinStraightRatio &&
+           f.straightRatio <= kMaxStraightRatio && f.medianApart <= 0.5 * roadWidth + kMaxApart;
+}
 
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
-                   RoadResult* result) {
+                   RoadResult* result, road::TrustFigures* figures) {
     if (trace.size() < 2) {
         return kRoadNoTrace;
     }
@@ -93,6 +105,10 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     if (verdict != kRoadFollowed) {
         return verdict;
     }
+    *figures = road::MeasureTrust(ends, samples, line.roadWidth);
+    if (!Trusted(*figures, line.roadWidth)) {
+        return kRoadNotSure;
+    }
     for (const road::Point& p : ends) {
         result->centreLine.push_back({p.x + picture.left, p.y + picture.top});
     }
@@ -102,10 +118,13 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
 
 }  // namespace
 
-RoadResult FollowRoad(const ScreenPicture& picture, const std::vector<TracePoint>& trace) {
+RoadResult road::FollowRoadJudged(const ScreenPicture& picture,
+                                  const std::vector<TracePoint>& trace,
+                                  road::TrustFigures* figures) {
     RoadResult result;
+    *figures = road::TrustFigures{};
     try {
-        result.verdict = Follow(picture, trace, &result);
+        result.verdict = Follow(picture, trace, &result, figures);
     } catch (const std::bad_alloc&) {
         result.verdict = kRoadTooLarge;
     }
@@ -114,4 +133,9 @@ RoadResult FollowRoad(const ScreenPicture& picture, const std::vector<TracePoint
         result.length = 0.0;
     }
     return result;
+}
+
+RoadResult FollowRoad(const ScreenPicture& picture, const std::vector<TracePoint>& trace) {
+    road::TrustFigures figures;
+    return road::FollowRoadJudged(picture, trace, &figures);
 }

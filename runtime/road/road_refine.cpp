@@ -140,8 +140,12 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
     for (int round = 0; round < kRounds && p.size() >= 3; ++round) {
         const int n = static_cast<int>(p.size());
         std::vector<double> nx(n), ny(n), bend(n);
+        // The direction over about a road width either side: a chain that wobbled into a side
+        // street is cut across the road's own direction there, so the junction's cross-sections
+        // come out too wide and the stretch is bridged.
+        const int dirReach = std::max(3, static_cast<int>(std::lround(line.roadWidth)));
         for (int i = 0; i < n; ++i) {
-            const int a = std::max(0, i - 3), b = std::min(n - 1, i + 3);
+            const int a = std::max(0, i - dirReach), b = std::min(n - 1, i + dirReach);
             const double tx = p[b].x - p[a].x, ty = p[b].y - p[a].y;
             const double len = std::hypot(tx, ty);
             nx[i] = len > 0 ? -ty / len : 0.0;

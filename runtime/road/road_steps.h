@@ -102,4 +102,25 @@ RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick
 
 double PolylineLength(const std::vector<Point>& points);
 
+// road_trust.cpp: the centre line (between the clicks' projections) against the hand's trace.
+struct TrustFigures {
+    double lengthRatio = 0.0;    // the line's length over the hand's, both smoothed alike
+    double jitter = 0.0;         // on straight stretches: the line's length over its own
+                                 // smoothed length, less 1
+    double worstJitter = 0.0;    // px: the most the line exceeds its smoothed length in a stretch
+    double medianApart = 0.0;    // px between the line and the smoothed hand, median
+    double worstApart = 0.0;     // and largest
+    double worstAngle = 0.0;     // rad between the line's direction and the hand's, largest
+    double longestAcross = 0.0;  // px of line in a row that run across the hand's direction
+    double straightRatio = 0.0;  // where the hand runs straight: the smoothed line's length
+                                 // over the hand's
+    double runsBack = 0.0;       // px the line runs back against the hand's direction, most
+};
+TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
+                          double roadWidth);
+
+// road_following.cpp: FollowRoad, with the trust figures of a line found (zero otherwise).
+RoadResult FollowRoadJudged(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
+                            TrustFigures* figures);
+
 }  // namespace road
