@@ -2,6 +2,7 @@
 // their findings into a verdict. Anything it is not sure of is refused, so the caller keeps the
 // length the hand traced. A trace sample outside the picture is refused as well: the cursor
 // cannot leave the screen the picture shows.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -13,7 +14,8 @@
 namespace {
 
 constexpr std::int32_t kMaxPictureSide = 1 << 15;
-constexpr double kMaxOffRoadStretch = 20.0;  // px
+constexpr double kMaxOffRoadStretch = 20.0;  // px, or this many road widths if more
+constexpr double kMaxOffRoadWidths = 3.5;
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
 constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
@@ -88,11 +90,14 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     if (chain.size() < 2 || static_cast<double>(chain.size()) > kMaxDetour * length + 100.0) {
         return kRoadNoPath;
     }
+    // A shield, a name or a symbol on the road is longer than the road is wide; so is a
+    // stretch where the trace left the road.
+    const road::RefinedLine line = road::RefineCentreLine(field, chain);
     const road::OffRoad off = road::MeasureOffRoad(field, chain);
-    if (off.longest > kMaxOffRoadStretch || off.share > kMaxOffRoadShare) {
+    if (off.longest > std::max(kMaxOffRoadStretch, kMaxOffRoadWidths * line.roadWidth) ||
+        off.share > kMaxOffRoadShare) {
         return kRoadOffRoad;
     }
-    const road::RefinedLine line = road::RefineCentreLine(field, chain);
     if (line.foundShare < kMinFoundShare) {
         return kRoadOffRoad;
     }

@@ -20,7 +20,9 @@ constexpr int kRounds = 3;
 // A cross-section counts when its width is within this share of the median: one that a label,
 // a junction or a crossing road cuts into is narrower or wider, and off the middle.
 constexpr double kWidthTolerance = 0.15;
-constexpr int kBendReach = 2;  // points either side that show how sharply the line bends
+constexpr int kBendReach = 2;
+constexpr double kIsland = 1.0;  // road widths: a shorter run of usable cross-sections is chance //
+                                 // points either side that show how sharply the line bends
 
 std::vector<Point> Resample(const std::vector<Point>& in, double step) {
     std::vector<Point> out;
@@ -169,8 +171,19 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
         int found = 0;
         for (int i = 0; i < n; ++i) {
             found += cut[i].found ? 1 : 0;
-            use[i] = cut[i].found && !cut[i].open &&
+            use[i] = cut[i].found && !cut[i].open && cut[i].pieces == 1 &&
                      std::fabs(cut[i].width - width) <= std::max(kWidthTolerance * width, 0.6);
+        }
+        // A few usable cross-sections between unusable ones are chance: the inside of a
+        // shield or a gap between letters about as wide as the road. They are bridged too.
+        const int island = std::max(3, static_cast<int>(std::lround(kIsland * width)));
+        for (int i = 0; i < n;) {
+            int e = i;
+            while (e < n && use[e]) ++e;
+            if (e > i && e - i < island && i > 0 && e < n) {
+                std::fill(use.begin() + i, use.begin() + e, 0);
+            }
+            i = std::max(e, i + 1);
         }
         line.roadWidth = width;
         line.foundShare = static_cast<double>(found) / n;

@@ -77,6 +77,7 @@ struct CrossSection {
     double width = 0.0;   // between the edges, px
     bool found = false;
     bool open = false;  // the road ran past the end of the cross-section
+    int pieces = 0;     // runs of road joined (more than one: letters or a symbol between)
 };
 CrossSection Cut(const RoadField& field, Point p, double nx, double ny, double reach,
                  double maxSpan);
