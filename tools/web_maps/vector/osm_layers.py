@@ -12,7 +12,8 @@ woods outside the streets).
 
 A chain is one road of the test pictures: the ways of one name joined end to end, split where
 the road branches (a node where other than two of its pieces meet), or, for ways without a name,
-the connected footways, paths and tracks joined the same way. Each chain is
+the connected footways, paths and tracks joined the same way (named after the commonest kind
+of way along them: Fussweg, Radweg, Feldweg, ...). Each chain is
 {"id", "kind" ("road" or "path"), "name", "lonlat": [[lon, lat], ...]}.
 
 Standard library only; the output depends on the extract alone (sorted by id), so every run
@@ -22,10 +23,13 @@ import bz2
 import json
 import sys
 import xml.etree.ElementTree as ET
+from collections import Counter
 
 MAJOR = {"trunk", "primary", "secondary", "tertiary"}
 MINOR = {"residential", "unclassified", "road", "living_street", "service"}
 PATHS = {"footway", "path", "cycleway", "steps", "pedestrian", "track", "bridleway"}
+UNNAMED = {"footway": "Fussweg", "path": "Pfad", "cycleway": "Radweg", "steps": "Treppe",
+           "pedestrian": "Fussgaengerweg", "track": "Feldweg", "bridleway": "Reitweg"}
 LANDUSE = {  # (key, value) -> the schema's landuse kind
     ("leisure", "park"): "park", ("leisure", "playground"): "playground",
     ("amenity", "school"): "school", ("landuse", "grass"): "grass",
@@ -135,12 +139,13 @@ def chain_groups(ways):
 
 def walk_chains(group):
     """The group's node graph cut at every node of degree other than two, as node lists."""
-    edges = {}
+    edges, highway = {}, {}
     for way in group:
         for a, b in zip(way["refs"], way["refs"][1:]):
             if a != b:
                 edges.setdefault(a, set()).add(b)
                 edges.setdefault(b, set()).add(a)
+                highway[frozenset((a, b))] = way["tags"]["highway"]
     used, chains = set(), []
 
     def walk(start, nxt):
@@ -164,14 +169,16 @@ def walk_chains(group):
         for nxt in sorted(edges[start]):
             if frozenset((start, nxt)) not in used:
                 chains.append(walk(start, nxt))
-    return chains
+    # Each chain with the commonest highway value along it.
+    return [(line, Counter(highway[frozenset(e)] for e in zip(line, line[1:])).most_common(1)[0][0])
+            for line in chains]
 
 
 def chains(nodes, ways):
     out = []
     for (name, kind), group in sorted(chain_groups(ways).items()):
-        for i, refs in enumerate(walk_chains(group)):
-            label = name if name else "Fussweg" if kind == "path" else "Strasse"
+        for refs, highway in walk_chains(group):
+            label = name or UNNAMED.get(highway, "Weg")
             out.append({"id": "%s-%d" % (kind, len(out) + 1), "kind": kind,
                         "name": label, "lonlat": [list(nodes[r]) for r in refs]})
     return out
