@@ -23,8 +23,8 @@ import zlib
 from collections import Counter
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from png_to_ppm import read_png  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_read import read_png  # noqa: E402
 
 MARGIN = 25
 MIN_LENGTH = 80.0

@@ -1,17 +1,11 @@
-#!/usr/bin/env python3
-"""Reads the PNG pictures of the web-map tests and writes them as binary PPM, the raw form the
-road tests read (they have no PNG decoder of their own).
-
-    png_to_ppm.py IN.png OUT.ppm
+"""Reads the PNG pictures the browser wrote, for the records' colours and the overlays.
 
 read_png(path) -> (width, height, rows), rows a list of bytes objects of 3 * width RGB values.
-Reads 8-bit greyscale, RGB, palette and RGBA pictures without interlacing (what browsers and
-Mapnik write); an alpha channel is dropped, the pictures being opaque. Anything else is an error
-(ValueError) with the reason, never a wrong picture. Standard library only.
+Reads 8-bit greyscale, RGB, palette and RGBA pictures without interlacing; an alpha channel is
+dropped, the pictures being opaque. Anything else is an error (ValueError) with the reason,
+never a wrong picture. Standard library only.
 """
-import os
 import struct
-import sys
 import zlib
 
 CHANNELS = {0: 1, 2: 3, 3: 1, 6: 4}  # colour type -> samples a pixel
@@ -104,29 +98,3 @@ def read_png(path):
                 raise ValueError("PNG palette index out of range")
             out.append(b"".join(palette[3 * i:3 * i + 3] for i in line))
     return width, height, out
-
-
-def write_ppm(path, width, height, rows):
-    tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (width, height))
-        for line in rows:
-            f.write(line)
-    os.replace(tmp, path)
-
-
-def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: png_to_ppm.py IN.png OUT.ppm\n")
-        return 2
-    try:
-        width, height, rows = read_png(argv[1])
-    except (OSError, ValueError, zlib.error) as e:
-        sys.stderr.write("png_to_ppm.py: %s: %s\n" % (argv[1], e))
-        return 1
-    write_ppm(argv[2], width, height, rows)
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
