@@ -19,17 +19,20 @@ constexpr double kMaxOffRoadWidths = 3.5;
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
 constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
-// Trust against the hand (road_trust.cpp): jitter in a stretch of a few road widths (px), the
-// length where the hand runs straight against the hand's, and the line's distance from the
-// hand beyond half the road's width (px, median).
-constexpr double kMaxJitter = 1.2;
+// Trust against the hand (road_trust.cpp): jitter on straight stretches (its share of the
+// length, and px in a stretch of a few road widths), the length against the hand's (where the
+// hand runs straight, and as a whole), and the line's median distance from the hand.
+constexpr double kMaxJitter = 0.003, kMaxStretchJitter = 1.0;
 constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
-constexpr double kMaxApart = 4.0;
+constexpr double kMinRatio = 0.9, kMaxRatio = 1.3;
+constexpr double kMaxApart = 2.75, kMaxApartWidths = 0.1;
 
 // False when the line does not agree with the hand's trace.
 bool Trusted(const road::TrustFigures& f, double roadWidth) {
-    return f.worstJitter <= kMaxJitter && f.straightRatio >= kMinStraightRatio &&
-           f.straightRatio <= kMaxStraightRatio && f.medianApart <= 0.5 * roadWidth + kMaxApart;
+    return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter &&
+           f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
+           f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
+           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart;
 }
 
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
@@ -106,11 +109,13 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
                             static_cast<double>(samples.front().y)};
     const road::Point end{static_cast<double>(samples.back().x),
                           static_cast<double>(samples.back().y)};
-    const RoadVerdict verdict = road::FinishEnds(line, start, end, &ends);
+    double carried = 0.0;
+    const RoadVerdict verdict = road::FinishEnds(line, start, end, &ends, &carried);
     if (verdict != kRoadFollowed) {
         return verdict;
     }
     *figures = road::MeasureTrust(ends, samples, line.roadWidth);
+    figures->carried = carried;
     if (!Trusted(*figures, line.roadWidth)) {
         return kRoadNotSure;
     }

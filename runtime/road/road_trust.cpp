@@ -99,6 +99,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         raw.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
     }
     const double width = std::max(roadWidth, 3.0);
+    f.width = roadWidth;
     const int handHalf = static_cast<int>(std::lround(std::max(6.0, 1.5 * width)));
     const std::vector<Point> hand = Smoothed(Even(raw, 1.0), handHalf);
     const std::vector<Point> even = Even(line, 1.0);
@@ -167,10 +168,10 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         if (lu > 0 && lv > 0 && (ux * vx + uy * vy) / (lu * lv) > kStraight) {
             const double e = std::hypot(even[i].x - even[i - 1].x, even[i].y - even[i - 1].y);
             const double c = std::hypot(calm[i].x - calm[i - 1].x, calm[i].y - calm[i - 1].y);
-            straightLength += e;
-            straightCalm += c;
             straightHand += handPlace[i] - handPlace[i - 1];
+            straightCalm += c;
             excess[i] = e - c;
+            straightLength += e;
         }
     }
     f.jitter = straightCalm > 0 ? straightLength / straightCalm - 1.0 : 0.0;
