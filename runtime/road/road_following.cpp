@@ -24,8 +24,8 @@ constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
 // hand runs straight, and as a whole), and the line's median distance from the hand.
 constexpr double kMaxJitter = 0.003, kMaxStretchJitter = 1.0;
 constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
-constexpr double kMinRatio = 0.9, kMaxRatio = 1.3;
-constexpr double kMaxApart = 2.75, kMaxApartWidths = 0.1;
+constexpr double kMinRatio = 0.9, kMaxRatio = 1.5;
+constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
 
 // False when the line does not agree with the hand's trace.
 bool Trusted(const road::TrustFigures& f, double roadWidth) {

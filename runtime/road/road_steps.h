@@ -110,7 +110,8 @@ struct TrustFigures {
     double jitter = 0.0;         // on straight stretches: the line's length over its own
                                  // smoothed length, less 1
     double worstJitter = 0.0;    // px: the most the line exceeds its smoothed length in a stretch
-    double medianApart = 0.0;    // px between the line and the smoothed hand, median
+    double medianApart = 0.0;    // px between the line and the smoothed hand, median (where
+                                 // the hand runs straight)
     double worstApart = 0.0;     // and largest
     double worstAngle = 0.0;     // rad between the line's direction and the hand's, largest
     double longestAcross = 0.0;  // px of line in a row that run across the hand's direction

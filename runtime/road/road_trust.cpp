@@ -157,6 +157,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
     const int n = static_cast<int>(even.size());
     const int look = static_cast<int>(std::lround(2.0 * width)) + 5;
     double straightLength = 0.0, straightCalm = 0.0, straightHand = 0.0;
+    std::vector<double> straightApart;   // distances to the hand where it runs straight
     std::vector<double> excess(n, 0.0);  // per point: its step's length beyond the smoothed one
     const int handCount = static_cast<int>(hand.size());
     for (int i = 1; i < n; ++i) {
@@ -172,6 +173,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
             straightCalm += c;
             excess[i] = e - c;
             straightLength += e;
+            straightApart.push_back(apart[i]);
         }
     }
     f.jitter = straightCalm > 0 ? straightLength / straightCalm - 1.0 : 0.0;
@@ -182,7 +184,9 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         inStretch += excess[i] - (i >= stretch ? excess[i - stretch] : 0.0);
         f.worstJitter = std::max(f.worstJitter, inStretch);
     }
-    std::vector<double> sorted = apart;
+    // Where the hand runs straight it cuts no corner: there the line keeps close to it unless
+    // it runs on another road.
+    std::vector<double>& sorted = straightApart.size() * 4 >= apart.size() ? straightApart : apart;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     f.medianApart = sorted[sorted.size() / 2];
     f.worstApart = *std::max_element(apart.begin(), apart.end());
