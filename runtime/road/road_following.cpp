@@ -22,7 +22,7 @@ constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
 // Trust against the hand (road_trust.cpp): jitter on straight stretches (its share of the
 // length, and px in a stretch of a few road widths), the length against the hand's (where the
 // hand runs straight, and as a whole), and the line's median distance from the hand.
-constexpr double kMaxJitter = 0.003, kMaxStretchJitter = 1.0;
+constexpr double kMaxJitter = 0.0022, kMaxStretchJitter = 1.0;
 constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
 constexpr double kMinRatio = 0.9, kMaxRatio = 1.5;
 constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;

@@ -14,9 +14,10 @@
 namespace road {
 namespace {
 
-constexpr double kAcross = 0.9;         // rad between line and hand: the line runs across the hand
-constexpr double kStraight = 0.95;      // cosine of the turn over a few road widths: straight
-constexpr double kJitterStretch = 6.0;  // road widths over which jitter is summed
+constexpr double kAcross = 0.9;     // rad between line and hand: the line runs across the hand
+constexpr double kStraight = 0.98;  // cosine of the turn over a few road widths: straight
+constexpr std::size_t kFewStraight = 20;  // points: fewer where the hand runs straight
+constexpr double kJitterStretch = 6.0;    // road widths over which jitter is summed
 
 // Points about `step` apart along the polyline.
 std::vector<Point> Even(const std::vector<Point>& in, double step) {
@@ -185,10 +186,12 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         f.worstJitter = std::max(f.worstJitter, inStretch);
     }
     // Where the hand runs straight it cuts no corner: there the line keeps close to it unless
-    // it runs on another road.
-    std::vector<double>& sorted = straightApart.size() * 4 >= apart.size() ? straightApart : apart;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    f.medianApart = sorted[sorted.size() / 2];
+    // it runs on another road. A hand that bends all the way (hairpins) gives no such measure.
+    if (straightApart.size() >= kFewStraight) {
+        std::nth_element(straightApart.begin(), straightApart.begin() + straightApart.size() / 2,
+                         straightApart.end());
+        f.medianApart = straightApart[straightApart.size() / 2];
+    }
     f.worstApart = *std::max_element(apart.begin(), apart.end());
     return f;
 }
