@@ -40,10 +40,11 @@ class PictureGrid:
         self.res = resolution(zoom)
 
     def box(self):
-        """(west, south, east, north) in projected metres, for the renderer."""
+        """(west, south, east, north) in projected metres of the area shown (for the renderer)."""
         west = self.left * self.res - HALF_WORLD
         north = HALF_WORLD - self.top * self.res
-        return (west, north - self.height * self.res, west + self.width * self.res, north)
+        return (west, north - self.height / self.scale * self.res,
+                west + self.width / self.scale * self.res, north)
 
     def scaled(self, scale):
         return PictureGrid(self.zoom, self.left, self.top, round(self.width * scale),
