@@ -123,6 +123,8 @@ struct TrustFigures {
 };
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
                           double roadWidth);
+// False when the figures say the line does not agree with the hand's trace.
+bool TrustLine(const TrustFigures& figures, double roadWidth);
 
 // road_following.cpp: FollowRoad, with the trust figures of a line found (zero otherwise).
 RoadResult FollowRoadJudged(const ScreenPicture& picture, const std::vector<TracePoint>& trace,

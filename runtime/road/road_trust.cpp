@@ -19,6 +19,14 @@ constexpr double kStraight = 0.98;  // cosine of the turn over a few road widths
 constexpr std::size_t kFewStraight = 20;  // points: fewer where the hand runs straight
 constexpr double kJitterStretch = 6.0;    // road widths over which jitter is summed
 
+// A line is trusted within these: jitter on straight stretches (its share of the
+// length, and px in a stretch of a few road widths), the length against the hand's (where the
+// hand runs straight, and as a whole), and the line's median distance from the hand.
+constexpr double kMaxJitter = 0.0022, kMaxStretchJitter = 1.0;
+constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
+constexpr double kMinRatio = 0.9, kMaxRatio = 1.5;
+constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
+
 // Points about `step` apart along the polyline.
 std::vector<Point> Even(const std::vector<Point>& in, double step) {
     std::vector<Point> out;
@@ -90,6 +98,13 @@ Nearest NearestOn(const std::vector<Point>& line, Point q, std::size_t from, std
 }
 
 }  // namespace
+
+bool TrustLine(const TrustFigures& f, double roadWidth) {
+    return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter &&
+           f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
+           f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
+           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart;
+}
 
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
                           double roadWidth) {
