@@ -1,10 +1,9 @@
 // Judging the centre line against the hand that traced it. The hand wobbles and cuts corners,
-// but smoothed along its length it runs along the road it meant: about as long as the road,
-// never far from it and in the same direction. A line that threads through the letters of a
-// name, bulges into a side street, jumps to a neighbouring road or runs much longer or
-// shorter than the hand is not shown as followed. The figures are taken against the hand
-// smoothed over a few road widths, and the line against itself smoothed over one road width
-// (the jitter of a line that threads through letters).
+// but smoothed along its length it runs along the road it meant: about as long as the road
+// and, where it runs straight, close to it. A line that threads through the letters of a name
+// or bulges into a side street (jitter: longer than itself smoothed over a road width, where
+// the hand runs straight), that runs along a neighbouring road (far from the straight hand) or
+// that is much longer or shorter than the hand smoothed alike is not shown as followed.
 #include <algorithm>
 #include <cmath>
 #include <vector>
