@@ -4,13 +4,18 @@
 # Not run by the build: its results are checked in. Run it again to redo them (as root: it
 # installs what it needs with apt and uses the local PostgreSQL server):
 #
-#     bash tools/web_maps/render_carto.sh [OUTDIR]     (default: tests/road/web_maps)
+#     bash tools/web_maps/render_carto.sh [OUTDIR [AREA...]]   (default: tests/road/web_maps,
+#                                                            oakland dorf)
 #
 # Steps: Debian's openstreetmap-carto 5.7 style (its Mapnik XML), osm2pgsql, PostgreSQL with
-# PostGIS and python3-mapnik; the data are the two small extracts that Debian's
-# python-osmnx-doc package ships as test input (West Oakland, California, and a village in
-# Bavaria). The style's downloaded tables (oceans, ice, country borders) are made empty: both
-# places are inland. Each area is imported into its own database, rendered at zooms 16, 17 and
+# PostGIS and python3-mapnik; the data of oakland and dorf are the two small extracts that
+# Debian's python-osmnx-doc package ships as test input (West Oakland, California, and a
+# village in Bavaria). The held-out area erlangen (the edge of Erlangen at Rathsberg, bounds
+# lat 49.60990-49.61233, lon 11.01515-11.02151) is a stored public OpenStreetMap export that
+# is fetched by hand, not by this script: put it at ERLANGEN_OSM (default
+# /tmp/heldout/erlangen.osm; see tests/road/web_maps/README.md). Only the pictures of the
+# areas named are redone. The style's downloaded tables (oceans, ice, country borders) are
+# made empty: all places are inland. Each area is imported into its own database, rendered at zooms 16, 17 and
 # 18, copied scaled and as JPEG (render_pictures.py), and its records written (truth.py).
 # The working files and overlays of the true centre lines (to look at) go to
 # build/web_maps_work; check_centres.py then measures how far the lines lie from the middles
@@ -19,6 +24,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 out="${1:-$root/tests/road/web_maps}"
+shift $(($# > 0 ? 1 : 0))
+areas=("$@")
+[ $# -gt 0 ] || areas=(oakland dorf)
+erlangen_osm="${ERLANGEN_OSM:-/tmp/heldout/erlangen.osm}"
 work="$root/build/web_maps_work"
 style_src=/usr/share/openstreetmap-carto-common
 python=/usr/bin/python3  # Debian's Python, which has the mapnik module
@@ -76,8 +85,16 @@ render_area() {  # <area> <osm file>
     "$work/overlays" 2> >(grep -v '^Mapnik LOG' >&2)
 }
 
-rm -f "$out"/*.png "$out"/*.txt
-render_area oakland "$data/West-Oakland.osm.bz2"
-render_area dorf "$data/planet_10.068,48.135_10.071,48.137.osm"
-"$python" "$here/check_centres.py" "$out" $(cd "$out" && ls *.txt | sed 's/\.txt$//')
+for area in "${areas[@]}"; do
+  case "$area" in
+    oakland) osm="$data/West-Oakland.osm.bz2" ;;
+    dorf) osm="$data/planet_10.068,48.135_10.071,48.137.osm" ;;
+    erlangen) osm="$erlangen_osm" ;;
+    *) echo "unknown area: $area (oakland, dorf, erlangen)" >&2; exit 2 ;;
+  esac
+  [ -f "$osm" ] || { echo "$area: no extract at $osm" >&2; exit 2; }
+  rm -f "$out/${area}"_z*.png "$out/${area}"_z*.txt
+  render_area "$area" "$osm"
+  "$python" "$here/check_centres.py" "$out" $(cd "$out" && ls "${area}"_z*.txt | sed 's/\.txt$//')
+done
 du -sh "$out"

@@ -27,7 +27,8 @@ from png_io import write_png  # noqa: E402
 from web_mercator import grid_around  # noqa: E402
 
 MARGIN_PX = 48  # picture around the extract's bounds, at every zoom
-TITLES = {"oakland": "West Oakland, California", "dorf": "a village in Bavaria"}
+TITLES = {"oakland": "West Oakland, California", "dorf": "a village in Bavaria",
+          "erlangen": "Erlangen at Rathsberg, Bavaria"}
 
 
 def render(style_xml, grid):

@@ -6,7 +6,11 @@
 # Run by hand when the pictures are to change; the build and the tests only read the result.
 # Installs Debian's chromium and this folder's npm packages (npm ci) when missing.
 #
-#   bash tools/web_maps/vector/render_vector.sh [WORKDIR]
+#   bash tools/web_maps/vector/render_vector.sh [WORKDIR [AREA...]]
+#
+# AREA: names from areas.json (default: all). An area marked "by_hand" there (erlangen, a
+# stored public OpenStreetMap export, see tests/road/web_maps/README.md) is not fetched by this
+# script: its extract is read from HANDMADE_DIR (default /tmp/heldout).
 #
 # WORKDIR (default build/web_maps_vector) keeps the extracts, the page's projections and an
 # overlay of every picture with its centre lines drawn in red (<name>-overlay.png), to look at.
@@ -14,6 +18,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
 work="$(realpath -m "${1:-$root/build/web_maps_vector}")"
+shift $(($# > 0 ? 1 : 0))
+by_hand="${HANDMADE_DIR:-/tmp/heldout}"
 out="$root/tests/road/web_maps"
 mkdir -p "$work" "$out"
 
@@ -31,16 +37,22 @@ if [ ! -d "$extracts" ]; then
   dpkg-deb -x "$work"/python-osmnx-doc_*.deb "$work/osmnx-doc"
 fi
 
-python3 - "$here/areas.json" <<'EOF' > "$work/areas.txt"
-import json, sys
-for area in json.load(open(sys.argv[1])):
-    print(area["name"], area["extract"])
+python3 - "$here/areas.json" "$work/areas.json" "$extracts" "$by_hand" "$@" <<'EOF' > "$work/areas.txt"
+import json, os, sys
+areas_in, areas_out, extracts, by_hand, names = sys.argv[1:5] + [sys.argv[5:]]
+areas = [a for a in json.load(open(areas_in)) if not names or a["name"] in names]
+unknown = set(names) - {a["name"] for a in areas}
+if unknown:
+    sys.exit("unknown area: %s" % " ".join(sorted(unknown)))
+json.dump(areas, open(areas_out, "w"))
+for area in areas:
+    print(area["name"], os.path.join(by_hand if area.get("by_hand") else extracts, area["extract"]))
 EOF
 while read -r name extract; do
-  python3 "$here/osm_layers.py" "$extracts/$extract" "$work/$name.json"
+  python3 "$here/osm_layers.py" "$extract" "$work/$name.json"
 done < "$work/areas.txt"
 
-(cd "$here" && node render.mjs areas.json "$work" "$work")
+(cd "$here" && node render.mjs "$work/areas.json" "$work" "$work")
 
 while read -r name extract; do
   for ratio in dpr1 dpr15; do
