@@ -19,6 +19,9 @@ constexpr double kMaxOffRoadWidths = 3.5;
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
 constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
+// On a thin road (a line or two of pixels) drawn with soft edges the clicks are carried onto
+// its middle less exactly; on a short one that alone can be more than 0.5 % of its length.
+constexpr double kThinRoad = 3.0, kMinThinLength = 150.0;  // px
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
                    RoadResult* result, road::TrustFigures* figures) {
     if (trace.size() < 2) {
@@ -105,6 +108,9 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         result->centreLine.push_back({p.x + picture.left, p.y + picture.top});
     }
     result->length = road::PolylineLength(ends);
+    if (line.roadWidth < kThinRoad && result->length < kMinThinLength) {
+        return kRoadNotSure;
+    }
     return kRoadFollowed;
 }
 

@@ -111,6 +111,7 @@ struct TrustFigures {
     double worstJitter = 0.0;    // px: the most the line exceeds its smoothed length in a stretch
     double medianApart = 0.0;    // px between the line and the smoothed hand, median (where
                                  // the hand runs straight)
+    double worstApart = 0.0;     // px: the same distance at its largest
     double straightRatio = 0.0;  // where the hand runs straight: the smoothed line's length
                                  // over the hand's
     double width = 0.0;          // the road's width the figures were taken with, px

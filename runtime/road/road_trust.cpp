@@ -3,7 +3,11 @@
 // and, where it runs straight, close to it. A line that threads through the letters of a name
 // or bulges into a side street (jitter: longer than itself smoothed over a road width, where
 // the hand runs straight), that runs along a neighbouring road (far from the straight hand) or
-// that is much longer or shorter than the hand smoothed alike is not shown as followed.
+// that is much longer or shorter than the hand smoothed alike is not shown as followed. Nor is
+// a line that runs round the letters of a name written on the road (smooth, so no jitter):
+// where the hand runs straight along a wide road, it keeps within half a road width and the
+// hand's own wobble of the hand. And since the hand itself cuts corners, a line clearly shorter
+// than the hand has cut one that the hand went round.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -19,11 +23,15 @@ constexpr double kJitterStretch = 6.0;    // road widths over which jitter is su
 
 // A line is trusted within these: jitter on straight stretches (its share of the
 // length, and px in a stretch of a few road widths), the length against the hand's (where the
-// hand runs straight, and as a whole), and the line's median distance from the hand.
+// hand runs straight, and as a whole), and the line's median and largest distance from the
+// hand where it runs straight.
 constexpr double kMaxJitter = 0.0022, kMaxStretchJitter = 1.0;
 constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
-constexpr double kMinRatio = 0.9, kMaxRatio = 1.5;
+constexpr double kMinRatio = 0.975, kMaxRatio = 1.5;
 constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
+// On a road wider than the hand wobbles, the line keeps within half its width and the
+// wobble of the straight hand; on a narrower one the wobble alone says more.
+constexpr double kWideRoad = 6.0, kHandWobble = 3.0;  // px
 
 // Points about `step` apart along the polyline.
 std::vector<Point> Even(const std::vector<Point>& in, double step) {
@@ -100,7 +108,8 @@ bool TrustLine(const TrustFigures& f, double roadWidth) {
     return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter &&
            f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
            f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
-           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart;
+           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart &&
+           (roadWidth < kWideRoad || f.worstApart <= 0.5 * roadWidth + kHandWobble);
 }
 
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
@@ -170,6 +179,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
             excess[i] = e - c;
             straightLength += e;
             straightApart.push_back(apart[i]);
+            f.worstApart = std::max(f.worstApart, apart[i]);
         }
     }
     f.jitter = straightCalm > 0 ? straightLength / straightCalm - 1.0 : 0.0;
