@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const RoadResult result = FollowRoad(picture, trace);
-    CHECK(result.verdict >= kRoadFollowed && result.verdict <= kRoadTooLarge);
+    CHECK(result.verdict >= kRoadFollowed && result.verdict <= kRoadNotSure);
     if (result.verdict != kRoadFollowed) {
         CHECK(result.centreLine.empty());
         CHECK(result.length == 0.0);

@@ -97,6 +97,7 @@ CrossSection Cut(const RoadField& field, Point p, double nx, double ny, double r
     s.offset = 0.5 * (lo + hi);
     s.found = s.width >= kFoundWidth;
     s.open = runs[a].open || runs[b].open;
+    s.pieces = static_cast<int>(b - a) + 1;
     return s;
 }
 

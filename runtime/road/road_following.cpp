@@ -2,6 +2,7 @@
 // their findings into a verdict. Anything it is not sure of is refused, so the caller keeps the
 // length the hand traced. A trace sample outside the picture is refused as well: the cursor
 // cannot leave the screen the picture shows.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -13,13 +14,29 @@
 namespace {
 
 constexpr std::int32_t kMaxPictureSide = 1 << 15;
-constexpr double kMaxOffRoadStretch = 20.0;  // px
+constexpr double kMaxOffRoadStretch = 20.0;  // px, or this many road widths if more
+constexpr double kMaxOffRoadWidths = 3.5;
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
 constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
+// Trust against the hand (road_trust.cpp): jitter on straight stretches (its share of the
+// length, and px in a stretch of a few road widths), the length against the hand's (where the
+// hand runs straight, and as a whole), and the line's median distance from the hand.
+constexpr double kMaxJitter = 0.003, kMaxStretchJitter = 1.0;
+constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
+constexpr double kMinRatio = 0.9, kMaxRatio = 1.3;
+constexpr double kMaxApart = 2.75, kMaxApartWidths = 0.1;
+
+// False when the line does not agree with the hand's trace.
+bool Trusted(const road::TrustFigures& f, double roadWidth) {
+    return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter &&
+           f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
+           f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
+           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart;
+}
 
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
-                   RoadResult* result) {
+                   RoadResult* result, road::TrustFigures* figures) {
     if (trace.size() < 2) {
         return kRoadNoTrace;
     }
@@ -76,11 +93,14 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     if (chain.size() < 2 || static_cast<double>(chain.size()) > kMaxDetour * length + 100.0) {
         return kRoadNoPath;
     }
+    // A shield, a name or a symbol on the road is longer than the road is wide; so is a
+    // stretch where the trace left the road.
+    const road::RefinedLine line = road::RefineCentreLine(field, chain);
     const road::OffRoad off = road::MeasureOffRoad(field, chain);
-    if (off.longest > kMaxOffRoadStretch || off.share > kMaxOffRoadShare) {
+    if (off.longest > std::max(kMaxOffRoadStretch, kMaxOffRoadWidths * line.roadWidth) ||
+        off.share > kMaxOffRoadShare) {
         return kRoadOffRoad;
     }
-    const road::RefinedLine line = road::RefineCentreLine(field, chain);
     if (line.foundShare < kMinFoundShare) {
         return kRoadOffRoad;
     }
@@ -89,9 +109,15 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
                             static_cast<double>(samples.front().y)};
     const road::Point end{static_cast<double>(samples.back().x),
                           static_cast<double>(samples.back().y)};
-    const RoadVerdict verdict = road::FinishEnds(line, start, end, &ends);
+    double carried = 0.0;
+    const RoadVerdict verdict = road::FinishEnds(line, start, end, &ends, &carried);
     if (verdict != kRoadFollowed) {
         return verdict;
+    }
+    *figures = road::MeasureTrust(ends, samples, line.roadWidth);
+    figures->carried = carried;
+    if (!Trusted(*figures, line.roadWidth)) {
+        return kRoadNotSure;
     }
     for (const road::Point& p : ends) {
         result->centreLine.push_back({p.x + picture.left, p.y + picture.top});
@@ -102,10 +128,13 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
 
 }  // namespace
 
-RoadResult FollowRoad(const ScreenPicture& picture, const std::vector<TracePoint>& trace) {
+RoadResult road::FollowRoadJudged(const ScreenPicture& picture,
+                                  const std::vector<TracePoint>& trace,
+                                  road::TrustFigures* figures) {
     RoadResult result;
+    *figures = road::TrustFigures{};
     try {
-        result.verdict = Follow(picture, trace, &result);
+        result.verdict = Follow(picture, trace, &result, figures);
     } catch (const std::bad_alloc&) {
         result.verdict = kRoadTooLarge;
     }
@@ -114,4 +143,9 @@ RoadResult FollowRoad(const ScreenPicture& picture, const std::vector<TracePoint
         result.length = 0.0;
     }
     return result;
+}
+
+RoadResult FollowRoad(const ScreenPicture& picture, const std::vector<TracePoint>& trace) {
+    road::TrustFigures figures;
+    return road::FollowRoadJudged(picture, trace, &figures);
 }

@@ -20,7 +20,9 @@ constexpr int kRounds = 3;
 // A cross-section counts when its width is within this share of the median: one that a label,
 // a junction or a crossing road cuts into is narrower or wider, and off the middle.
 constexpr double kWidthTolerance = 0.15;
-constexpr int kBendReach = 2;  // points either side that show how sharply the line bends
+constexpr int kBendReach = 2;
+constexpr double kIsland = 1.0;  // road widths: a shorter run of usable cross-sections is chance //
+                                 // points either side that show how sharply the line bends
 
 std::vector<Point> Resample(const std::vector<Point>& in, double step) {
     std::vector<Point> out;
@@ -140,8 +142,12 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
     for (int round = 0; round < kRounds && p.size() >= 3; ++round) {
         const int n = static_cast<int>(p.size());
         std::vector<double> nx(n), ny(n), bend(n);
+        // The direction over about a road width either side: a chain that wobbled into a side
+        // street is cut across the road's own direction there, so the junction's cross-sections
+        // come out too wide and the stretch is bridged.
+        const int dirReach = std::max(3, static_cast<int>(std::lround(line.roadWidth)));
         for (int i = 0; i < n; ++i) {
-            const int a = std::max(0, i - 3), b = std::min(n - 1, i + 3);
+            const int a = std::max(0, i - dirReach), b = std::min(n - 1, i + dirReach);
             const double tx = p[b].x - p[a].x, ty = p[b].y - p[a].y;
             const double len = std::hypot(tx, ty);
             nx[i] = len > 0 ? -ty / len : 0.0;
@@ -165,8 +171,19 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
         int found = 0;
         for (int i = 0; i < n; ++i) {
             found += cut[i].found ? 1 : 0;
-            use[i] = cut[i].found && !cut[i].open &&
+            use[i] = cut[i].found && !cut[i].open && cut[i].pieces == 1 &&
                      std::fabs(cut[i].width - width) <= std::max(kWidthTolerance * width, 0.6);
+        }
+        // A few usable cross-sections between unusable ones are chance: the inside of a
+        // shield or a gap between letters about as wide as the road. They are bridged too.
+        const int island = std::max(3, static_cast<int>(std::lround(kIsland * width)));
+        for (int i = 0; i < n;) {
+            int e = i;
+            while (e < n && use[e]) ++e;
+            if (e > i && e - i < island && i > 0 && e < n) {
+                std::fill(use.begin() + i, use.begin() + e, 0);
+            }
+            i = std::max(e, i + 1);
         }
         line.roadWidth = width;
         line.foundShare = static_cast<double>(found) / n;

@@ -77,6 +77,7 @@ struct CrossSection {
     double width = 0.0;   // between the edges, px
     bool found = false;
     bool open = false;  // the road ran past the end of the cross-section
+    int pieces = 0;     // runs of road joined (more than one: letters or a symbol between)
 };
 CrossSection Cut(const RoadField& field, Point p, double nx, double ny, double reach,
                  double maxSpan);
@@ -97,9 +98,33 @@ struct OffRoad {
     double share = 0.0;    // the share of the chain's length off the road
 };
 OffRoad MeasureOffRoad(const RoadField& field, const std::vector<Pixel>& chain);
+// carried: the longer of the two stretches carried straight on beyond the kept line, px.
 RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick,
-                       std::vector<Point>* ends);
+                       std::vector<Point>* ends, double* carried);
 
 double PolylineLength(const std::vector<Point>& points);
+
+// road_trust.cpp: the centre line (between the clicks' projections) against the hand's trace.
+struct TrustFigures {
+    double lengthRatio = 0.0;    // the line's length over the hand's, both smoothed alike
+    double jitter = 0.0;         // on straight stretches: the line's length over its own
+                                 // smoothed length, less 1
+    double worstJitter = 0.0;    // px: the most the line exceeds its smoothed length in a stretch
+    double medianApart = 0.0;    // px between the line and the smoothed hand, median
+    double worstApart = 0.0;     // and largest
+    double worstAngle = 0.0;     // rad between the line's direction and the hand's, largest
+    double longestAcross = 0.0;  // px of line in a row that run across the hand's direction
+    double straightRatio = 0.0;  // where the hand runs straight: the smoothed line's length
+                                 // over the hand's
+    double width = 0.0;          // the road's width the figures were taken with, px
+    double carried = 0.0;        // px an end was carried straight on beyond the measured line
+    double runsBack = 0.0;       // px the line runs back against the hand's direction, most
+};
+TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
+                          double roadWidth);
+
+// road_following.cpp: FollowRoad, with the trust figures of a line found (zero otherwise).
+RoadResult FollowRoadJudged(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
+                            TrustFigures* figures);
 
 }  // namespace road

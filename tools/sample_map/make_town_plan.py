@@ -7,7 +7,10 @@
 A town plan is harder to read than the hiking map: light streets (white, the main street pale
 yellow) with dark grey casings on near-white ground, anti-aliased, street names lying over
 the streets, crossings and junctions of streets of one colour, a dashed footpath through a
-park, and buildings in the blocks between the streets. 760 x 560 pixels at 1 metre per pixel.
+park, and buildings in the blocks between the streets. As a web map does, it also writes names
+along the streets with a white halo (over the lanes the halo is wider than the lane) and puts
+route shields, longer than the street is wide, on the streets. 760 x 560 pixels at 1 metre per
+pixel.
 
 Every street is drawn along one polyline, a Catmull-Rom curve through its waypoints as in the
 sample map (make_map.py), and the record has the same format as wanderkarte.txt (read by
@@ -22,6 +25,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder when the build runs it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import bitmap_font  # noqa: E402
 from make_map import (along, catmull_rom, inside, nearest_on, record_text,  # noqa: E402
                       write_map)
 from raster import Canvas, distance_to_polyline, text_width  # noqa: E402
@@ -73,6 +77,12 @@ PARK_AREA = [(380, 320), (600, 310), (610, 400), (390, 420)]
 # Street names lying over the streets: (street, fraction along it).
 NAMES_ON = [("HS", 0.15), ("HS", 0.72), ("SC", 0.22), ("SC", 0.62), ("BH", 0.80),
             ("RS", 0.45), ("KG", 0.48)]
+# Names written along the streets with a white halo: (street, fraction along it).
+NAMES_ALONG = [("LA", 0.55), ("BH", 0.35), ("GA", 0.5), ("KG", 0.82), ("RS", 0.8)]
+# Route shields on the streets: (street, fraction along it, text, fill). 28 to 34 px long.
+SHIELDS = [("HS", 0.45, "B 27", (252, 214, 0)), ("SC", 0.85, "L 52", (255, 255, 255)),
+           ("LA", 0.3, "K 71", (255, 255, 255)), ("BH", 0.6, "L 52", (255, 255, 255))]
+SHIELD_LINE = (64, 64, 64)
 
 
 def centre_lines():
@@ -128,6 +138,53 @@ def draw_names(c, lines):
         c.text(int(round(x - w / 2.0)), int(round(y - 3)), names[sid], INK)
 
 
+def splat(cover, x, y, amount=1.0):
+    """Adds a point of ink at (x, y) to a coverage, shared among the four pixels around it."""
+    x0, y0 = math.floor(x), math.floor(y)
+    fx, fy = x - x0, y - y0
+    for px, py, w in ((x0, y0, (1 - fx) * (1 - fy)), (x0 + 1, y0, fx * (1 - fy)),
+                      (x0, y0 + 1, (1 - fx) * fy), (x0 + 1, y0 + 1, fx * fy)):
+        cover[(px, py)] = cover.get((px, py), 0.0) + w * amount
+
+
+def draw_names_along(c, lines):
+    """Each name turned to the street's direction, centred on it, over a white halo."""
+    names = {s["id"]: s["name"] for s in STREETS}
+    for sid, fraction in NAMES_ALONG:
+        (x, y), (ux, uy) = along(lines[sid], fraction)
+        if ux < 0:
+            ux, uy = -ux, -uy
+        nx, ny = -uy, ux
+        ink, w = bitmap_font.glyph_pixels(names[sid])
+        points = [(x + (gx - w / 2.0) * ux + (gy - 3) * nx, y + (gx - w / 2.0) * uy + (gy - 3) * ny)
+                  for gx, gy in ink]
+        halo = {}
+        for px, py in points:
+            for (hx, hy), a in c.stroke_coverage([(px, py), (px, py)], 3.4).items():
+                halo[(hx, hy)] = max(halo.get((hx, hy), 0.0), a)
+        c.blend_coverage(halo, WHITE, 0.9)
+        cover = {}
+        for px, py in points:
+            splat(cover, px, py)
+        c.blend_coverage(cover, INK)
+
+
+def draw_shields(c, lines):
+    """A shield: a rounded box 28 to 34 px long with a dark rim and its text, upright on the
+    street's centre line."""
+    for sid, fraction, text, fill in SHIELDS:
+        (x, y), _ = along(lines[sid], fraction)
+        w = max(28, min(34, text_width(text, bold=True) + 10))
+        x0, x1, y0, y1 = x - w / 2.0, x + w / 2.0, y - 7.0, y + 7.0
+        box = [(x0 + 2, y0), (x1 - 2, y0), (x1, y0 + 2), (x1, y1 - 2), (x1 - 2, y1), (x0 + 2, y1),
+               (x0, y1 - 2), (x0, y0 + 2)]
+        c.fill(box, SHIELD_LINE)
+        inner = [(px + (1.3 if px < x else -1.3), py + (1.3 if py < y else -1.3)) for px, py in box]
+        c.fill(inner, fill)
+        c.text(int(round(x - text_width(text, bold=True) / 2.0)), int(round(y - 3)), text, INK,
+               bold=True)
+
+
 def draw_scale_bar(c):
     (x0, y), (x1, _) = SCALE_BAR
     c.rect(x0 - 6, y - 20, x1 + 14, y + 8, WHITE, 0.9)
@@ -143,6 +200,8 @@ def draw(lines):
     draw_buildings(c, lines)
     draw_streets(c, lines)
     draw_names(c, lines)
+    draw_names_along(c, lines)
+    draw_shields(c, lines)
     c.text(560, 530, "Stadtplan Kelsheim", INK, bold=True)
     draw_scale_bar(c)
     return c

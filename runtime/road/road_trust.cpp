@@ -1,0 +1,192 @@
+// Judging the centre line against the hand that traced it. The hand wobbles and cuts corners,
+// but smoothed along its length it runs along the road it meant: about as long as the road,
+// never far from it and in the same direction. A line that threads through the letters of a
+// name, bulges into a side street, jumps to a neighbouring road or runs much longer or
+// shorter than the hand is not shown as followed. The figures are taken against the hand
+// smoothed over a few road widths, and the line against itself smoothed over one road width
+// (the jitter of a line that threads through letters).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "runtime/road/road_steps.h"
+
+namespace road {
+namespace {
+
+constexpr double kAcross = 0.9;         // rad between line and hand: the line runs across the hand
+constexpr double kStraight = 0.95;      // cosine of the turn over a few road widths: straight
+constexpr double kJitterStretch = 6.0;  // road widths over which jitter is summed
+
+// Points about `step` apart along the polyline.
+std::vector<Point> Even(const std::vector<Point>& in, double step) {
+    std::vector<Point> out;
+    if (in.empty()) {
+        return out;
+    }
+    out.push_back(in.front());
+    double carry = 0.0;
+    for (std::size_t i = 1; i < in.size(); ++i) {
+        const double dx = in[i].x - in[i - 1].x, dy = in[i].y - in[i - 1].y;
+        const double seg = std::hypot(dx, dy);
+        double at = step - carry;
+        while (at <= seg) {
+            out.push_back({in[i - 1].x + dx * at / seg, in[i - 1].y + dy * at / seg});
+            at += step;
+        }
+        carry = seg - (at - step);
+    }
+    if (out.size() == 1 || carry > 0.25 * step) {
+        out.push_back(in.back());
+    }
+    return out;
+}
+
+// Three passes of a moving average over 2 * half + 1 points (close to a Gaussian); the ends
+// stay, the window narrows towards them.
+std::vector<Point> Smoothed(std::vector<Point> p, int half) {
+    const int n = static_cast<int>(p.size());
+    std::vector<Point> sum(n + 1);
+    for (int pass = 0; pass < 3; ++pass) {
+        sum[0] = {0, 0};
+        for (int i = 0; i < n; ++i) {
+            sum[i + 1] = {sum[i].x + p[i].x, sum[i].y + p[i].y};
+        }
+        for (int i = 1; i + 1 < n; ++i) {
+            const int h = std::min({half, i, n - 1 - i});
+            const double k = 2.0 * h + 1.0;
+            p[i] = {(sum[i + h + 1].x - sum[i - h].x) / k, (sum[i + h + 1].y - sum[i - h].y) / k};
+        }
+    }
+    return p;
+}
+
+// The nearest point of the polyline to q, searched from segment `from` onward within `ahead`
+// segments (the line and the hand run the same way); its segment index and distance.
+struct Nearest {
+    std::size_t segment = 0;
+    double distance = 0.0;
+    double ux = 0.0, uy = 0.0;  // the segment's direction
+    double along = 0.0;         // px from the segment's start to the nearest point
+};
+Nearest NearestOn(const std::vector<Point>& line, Point q, std::size_t from, std::size_t ahead) {
+    Nearest best;
+    best.distance = INFINITY;
+    const std::size_t last = std::min(line.size() - 1, from + ahead);
+    for (std::size_t i = from; i < last; ++i) {
+        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+        const double l2 = dx * dx + dy * dy;
+        const double t =
+            l2 > 0 ? std::clamp(((q.x - line[i].x) * dx + (q.y - line[i].y) * dy) / l2, 0.0, 1.0)
+                   : 0.0;
+        const double d = std::hypot(q.x - line[i].x - dx * t, q.y - line[i].y - dy * t);
+        if (d < best.distance) {
+            const double l = std::sqrt(l2);
+            best = {i, d, l > 0 ? dx / l : 0.0, l > 0 ? dy / l : 0.0, t * l};
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
+                          double roadWidth) {
+    TrustFigures f;
+    std::vector<Point> raw;
+    raw.reserve(trace.size());
+    for (const Pixel& s : trace) {
+        raw.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
+    }
+    const double width = std::max(roadWidth, 3.0);
+    f.width = roadWidth;
+    const int handHalf = static_cast<int>(std::lround(std::max(6.0, 1.5 * width)));
+    const std::vector<Point> hand = Smoothed(Even(raw, 1.0), handHalf);
+    const std::vector<Point> even = Even(line, 1.0);
+    // The line smoothed as the hand was: a bend that the smoothing cuts is cut in both alike.
+    const double handLength = PolylineLength(hand);
+    const double lineLength = PolylineLength(Smoothed(even, handHalf));
+    f.lengthRatio = handLength > 0 ? lineLength / handLength : INFINITY;
+    if (even.size() < 3 || hand.size() < 2) {
+        return f;
+    }
+    // Jitter: the line's length against the line smoothed over about a road width.
+    // Walking the line and the hand together: how far apart, and how far their directions
+    // part (a bulge into a side street runs across the hand's direction).
+    std::vector<double> apart;
+    std::vector<std::size_t> nearest(even.size(), 0);  // the hand's segment nearest each point
+    std::vector<double> handPlace(even.size(), 0.0);   // and the arc length along the hand there
+    apart.reserve(even.size());
+    std::size_t at = 0;
+    double run = 0.0, furthest = 0.0;
+    std::vector<double> handAt(hand.size(), 0.0);  // arc length of each hand point
+    for (std::size_t i = 1; i < hand.size(); ++i) {
+        handAt[i] =
+            handAt[i - 1] + std::hypot(hand[i].x - hand[i - 1].x, hand[i].y - hand[i - 1].y);
+    }
+    const std::size_t ahead = static_cast<std::size_t>(8.0 * width) + 40;
+    for (std::size_t i = 0; i < even.size(); ++i) {
+        const std::size_t back = static_cast<std::size_t>(2.0 * width) + 10;
+        const Nearest n = NearestOn(hand, even[i], at > back ? at - back : 0, back + ahead);
+        at = n.segment;
+        nearest[i] = n.segment;
+        // How far the line runs back against the hand: out into a side street and back.
+        const double s = handAt[n.segment] + n.along;
+        furthest = std::max(furthest, s);
+        f.runsBack = std::max(f.runsBack, furthest - s);
+        handPlace[i] = s;
+        apart.push_back(n.distance);
+        const std::size_t a = i >= 3 ? i - 3 : 0, b = std::min(even.size() - 1, i + 3);
+        const double tx = even[b].x - even[a].x, ty = even[b].y - even[a].y;
+        const double tl = std::hypot(tx, ty);
+        if (tl > 0) {
+            const double across = std::fabs(tx * n.uy - ty * n.ux) / tl;
+            const double along = (tx * n.ux + ty * n.uy) / tl;
+            const double angle = std::atan2(across, along);
+            f.worstAngle = std::max(f.worstAngle, angle);
+            run = angle > kAcross ? run + 1.0 : 0.0;
+            f.longestAcross = std::max(f.longestAcross, run);
+        }
+    }
+    // Jitter, where the hand runs straight over a few road widths (a name is written along a
+    // straight stretch; a bend loses length to any smoothing, jitter or not): the line's
+    // length over its length smoothed over about a road width, and the most it exceeds it by
+    // within a stretch of a few road widths.
+    const int half = std::max(2, static_cast<int>(std::lround(0.5 * width)));
+    const std::vector<Point> calm = Smoothed(even, half);
+    const int n = static_cast<int>(even.size());
+    const int look = static_cast<int>(std::lround(2.0 * width)) + 5;
+    double straightLength = 0.0, straightCalm = 0.0, straightHand = 0.0;
+    std::vector<double> excess(n, 0.0);  // per point: its step's length beyond the smoothed one
+    const int handCount = static_cast<int>(hand.size());
+    for (int i = 1; i < n; ++i) {
+        const int at = static_cast<int>(nearest[i]);
+        const Point a = hand[std::max(0, at - look)], m = hand[at];
+        const Point b = hand[std::min(handCount - 1, at + look)];
+        const double ux = m.x - a.x, uy = m.y - a.y, vx = b.x - m.x, vy = b.y - m.y;
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        if (lu > 0 && lv > 0 && (ux * vx + uy * vy) / (lu * lv) > kStraight) {
+            const double e = std::hypot(even[i].x - even[i - 1].x, even[i].y - even[i - 1].y);
+            const double c = std::hypot(calm[i].x - calm[i - 1].x, calm[i].y - calm[i - 1].y);
+            straightHand += handPlace[i] - handPlace[i - 1];
+            straightCalm += c;
+            excess[i] = e - c;
+            straightLength += e;
+        }
+    }
+    f.jitter = straightCalm > 0 ? straightLength / straightCalm - 1.0 : 0.0;
+    f.straightRatio = straightHand > 0 ? straightCalm / straightHand : 1.0;
+    const int stretch = static_cast<int>(std::lround(kJitterStretch * width)) + 20;
+    double inStretch = 0.0;
+    for (int i = 0; i < n; ++i) {
+        inStretch += excess[i] - (i >= stretch ? excess[i - stretch] : 0.0);
+        f.worstJitter = std::max(f.worstJitter, inStretch);
+    }
+    std::vector<double> sorted = apart;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    f.medianApart = sorted[sorted.size() / 2];
+    f.worstApart = *std::max_element(apart.begin(), apart.end());
+    return f;
+}
+
+}  // namespace road
