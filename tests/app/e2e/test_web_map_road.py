@@ -6,7 +6,7 @@ fields from the picture's metres per pixel, and streets traced by the sloppy han
 0.5 % of the street's true length between the projections of the two clicks onto its centre
 line, or "Messung beendet!" with the hand's own length; a followed length further off is the
 fault this test is for. 8th Street, white with its name written over it, must be followed,
-and its followed line lies on the street's centre line; 7th Street, a pale yellow main road
+and the line it shows keeps to the street's centre line; 7th Street, a pale yellow main road
 whose two carriageways are drawn as one band, may be refused. The figures are printed, so
 they show in the test log, and a screenshot of each picture shows the followed line."""
 import math
@@ -18,6 +18,10 @@ from kelvaro_e2e import WINE_ENV
 
 TOLERANCE = 0.5  # per cent of the true length
 LINE = (250, 0, 150)  # the colour of Kelvaro's line over the screen
+# px: how far the middle of the line shown may lie from the true centre line. The line is drawn
+# on whole pixels, the centre lines lie between them; the hand wobbles up to 4 px across the
+# street.
+MAX_OFF_CENTRE = 2.0
 WEB_MAPS = os.path.join(os.path.dirname(os.path.dirname(WINE_ENV)), "tests", "road", "web_maps")
 # Typed into the pixel field; the metre field gets the metres of as many pixels in whole
 # metres, as a person would type them: the scale is off by less than 0.05 % (0.04 % at zoom 17).
@@ -56,18 +60,33 @@ def true_pixels_between_clicks(line, origin):
             projection(line, (start[0] - origin[0], start[1] - origin[1])))
 
 
-def centre_samples(line, origin, every=6, margin=12):
-    """Screen pixels on the centre line every `every` px, away from both ends."""
+def line_offsets(s, line, origin, every=6, margin=12, reach=8):
+    """Where Kelvaro's line lies across the street: at points of the centre line every `every`
+    px, away from both ends, the mean offset in px of the line's pixels along the street's
+    normal within `reach` px (None where none is found)."""
     points = map_tracing.points_along(line, every)
-    return [map_tracing.on_screen(origin, p) for p in points[margin // every:-margin // every]]
+    probes, spans = [], []
+    for k in range(margin // every, len(points) - margin // every):
+        (ax, ay), (bx, by) = points[k - 1], points[k + 1]
+        length = math.hypot(bx - ax, by - ay)
+        nx, ny = -(by - ay) / length, (bx - ax) / length
+        x, y = origin[0] + points[k][0], origin[1] + points[k][1]
+        spans.append((len(probes), x, y, nx, ny))
+        probes += [(round(x + d * nx), round(y + d * ny)) for d in range(-reach, reach + 1)]
+    pixels = s.pixels(probes)
+    offsets = []
+    for first, x, y, nx, ny in spans:
+        across = [(px - x) * nx + (py - y) * ny
+                  for (px, py), c in zip(probes[first:first + 2 * reach + 1],
+                                         pixels[first:first + 2 * reach + 1]) if c == LINE]
+        offsets.append(sum(across) / len(across) if across else None)
+    return offsets
 
 
-def near_line(s, samples):
-    """The share of the samples that have the line's colour in their pixel or a neighbour: the
-    centre lines of a web map lie between pixels, the line drawn over them on whole ones."""
-    around = [(x + dx, y + dy) for x, y in samples for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
-    pixels = s.pixels(around)
-    return sum(LINE in pixels[9 * k:9 * k + 9] for k in range(len(samples))) / len(samples)
+def worst_offset(offsets):
+    """The largest distance of the line from the centre line (line_offsets); infinite where
+    the line is missing."""
+    return max(math.inf if o is None else abs(o) for o in offsets)
 
 
 def type_into(s, field, text):
@@ -105,10 +124,10 @@ class WebMapRoadTest(unittest.TestCase):
                                % (what.split(",")[0], seed, m.hand_text,
                                   map_tracing.difference(m.hand_text, true_metres), m.text,
                                   error, true_metres, m.message))
-                    on_line = None
+                    off_centre = None
                     if m.message == map_tracing.ROAD_DONE:
-                        on_line = near_line(s, centre_samples(road["points"], origin))
-                        figures += "; %.0f %% of the centre line shows the line" % (100 * on_line)
+                        off_centre = worst_offset(line_offsets(s, road["points"], origin))
+                        figures += "; the line within %.1f px of the centre line" % off_centre
                     print(figures, flush=True)
                     if must_follow and seed == SEEDS[-1]:
                         s.screenshot("web-map-road-" + name)
@@ -119,7 +138,7 @@ class WebMapRoadTest(unittest.TestCase):
                         self.assertEqual(m.text, m.hand_text, figures)
                     if must_follow:
                         self.assertEqual(m.message, map_tracing.ROAD_DONE, figures)
-                        self.assertGreater(on_line, 0.95, figures)
+                        self.assertLessEqual(off_centre, MAX_OFF_CENTRE, figures)
 
     def test_streets_of_the_render_as_a_browser_shows_it(self):
         self.trace_streets("oakland_z17")
