@@ -19,22 +19,6 @@ constexpr double kMaxOffRoadWidths = 3.5;
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
 constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
-// Trust against the hand (road_trust.cpp): jitter on straight stretches (its share of the
-// length, and px in a stretch of a few road widths), the length against the hand's (where the
-// hand runs straight, and as a whole), and the line's median distance from the hand.
-constexpr double kMaxJitter = 0.003, kMaxStretchJitter = 1.0;
-constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
-constexpr double kMinRatio = 0.9, kMaxRatio = 1.3;
-constexpr double kMaxApart = 2.75, kMaxApartWidths = 0.1;
-
-// False when the line does not agree with the hand's trace.
-bool Trusted(const road::TrustFigures& f, double roadWidth) {
-    return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter &&
-           f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
-           f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
-           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart;
-}
-
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
                    RoadResult* result, road::TrustFigures* figures) {
     if (trace.size() < 2) {
@@ -116,7 +100,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     }
     *figures = road::MeasureTrust(ends, samples, line.roadWidth);
     figures->carried = carried;
-    if (!Trusted(*figures, line.roadWidth)) {
+    if (!road::TrustLine(*figures, line.roadWidth)) {
         return kRoadNotSure;
     }
     for (const road::Point& p : ends) {

@@ -21,6 +21,7 @@ constexpr int kRounds = 3;
 // a junction or a crossing road cuts into is narrower or wider, and off the middle.
 constexpr double kWidthTolerance = 0.15;
 constexpr int kBendReach = 2;
+constexpr double kTangentWidths = 2.0;  // road widths over which a bridge takes its direction
 constexpr double kIsland = 1.0;  // road widths: a shorter run of usable cross-sections is chance //
                                  // points either side that show how sharply the line bends
 
@@ -69,7 +70,7 @@ void Smooth(std::vector<Point>& p, int half, int passes) {
 
 // Stretches whose cross-sections did not count, between two that did, become a cubic curve
 // that leaves and meets the measured line in its own direction.
-void BridgeGaps(std::vector<Point>& p, const std::vector<char>& use) {
+void BridgeGaps(std::vector<Point>& p, const std::vector<char>& use, int tangentReach) {
     const int n = static_cast<int>(p.size());
     int last = -1;
     for (int i = 0; i < n; ++i) {
@@ -79,7 +80,8 @@ void BridgeGaps(std::vector<Point>& p, const std::vector<char>& use) {
         if (last >= 0 && i - last > 2) {
             const int a = last, b = i;
             const Point pa = p[a], pb = p[b];
-            const Point before = p[std::max(0, a - 3)], after = p[std::min(n - 1, b + 3)];
+            const Point before = p[std::max(0, a - tangentReach)];
+            const Point after = p[std::min(n - 1, b + tangentReach)];
             const Point ta{pa.x - before.x, pa.y - before.y}, tb{after.x - pb.x, after.y - pb.y};
             const double chord = std::hypot(pb.x - pa.x, pb.y - pa.y);
             const double la = std::hypot(ta.x, ta.y), lb = std::hypot(tb.x, tb.y);
@@ -223,7 +225,9 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
             p[i].x += nx[i] * smooth[i];
             p[i].y += ny[i] * smooth[i];
         }
-        BridgeGaps(p, use);
+        // The bridge leaves and meets the road in its direction over a few road widths: the
+        // points right beside a label or a junction may already lean into it.
+        BridgeGaps(p, use, std::max(3, static_cast<int>(std::lround(kTangentWidths * width))));
         if (round + 1 == kRounds) {
             line.measured.assign(use.begin(), use.end());
             break;

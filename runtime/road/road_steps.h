@@ -110,7 +110,8 @@ struct TrustFigures {
     double jitter = 0.0;         // on straight stretches: the line's length over its own
                                  // smoothed length, less 1
     double worstJitter = 0.0;    // px: the most the line exceeds its smoothed length in a stretch
-    double medianApart = 0.0;    // px between the line and the smoothed hand, median
+    double medianApart = 0.0;    // px between the line and the smoothed hand, median (where
+                                 // the hand runs straight)
     double worstApart = 0.0;     // and largest
     double worstAngle = 0.0;     // rad between the line's direction and the hand's, largest
     double longestAcross = 0.0;  // px of line in a row that run across the hand's direction
@@ -122,6 +123,8 @@ struct TrustFigures {
 };
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
                           double roadWidth);
+// False when the figures say the line does not agree with the hand's trace.
+bool TrustLine(const TrustFigures& figures, double roadWidth);
 
 // road_following.cpp: FollowRoad, with the trust figures of a line found (zero otherwise).
 RoadResult FollowRoadJudged(const ScreenPicture& picture, const std::vector<TracePoint>& trace,

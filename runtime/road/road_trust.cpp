@@ -14,9 +14,18 @@
 namespace road {
 namespace {
 
-constexpr double kAcross = 0.9;         // rad between line and hand: the line runs across the hand
-constexpr double kStraight = 0.95;      // cosine of the turn over a few road widths: straight
-constexpr double kJitterStretch = 6.0;  // road widths over which jitter is summed
+constexpr double kAcross = 0.9;     // rad between line and hand: the line runs across the hand
+constexpr double kStraight = 0.98;  // cosine of the turn over a few road widths: straight
+constexpr std::size_t kFewStraight = 20;  // points: fewer where the hand runs straight
+constexpr double kJitterStretch = 6.0;    // road widths over which jitter is summed
+
+// A line is trusted within these: jitter on straight stretches (its share of the
+// length, and px in a stretch of a few road widths), the length against the hand's (where the
+// hand runs straight, and as a whole), and the line's median distance from the hand.
+constexpr double kMaxJitter = 0.0022, kMaxStretchJitter = 1.0;
+constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
+constexpr double kMinRatio = 0.9, kMaxRatio = 1.5;
+constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
 
 // Points about `step` apart along the polyline.
 std::vector<Point> Even(const std::vector<Point>& in, double step) {
@@ -90,6 +99,13 @@ Nearest NearestOn(const std::vector<Point>& line, Point q, std::size_t from, std
 
 }  // namespace
 
+bool TrustLine(const TrustFigures& f, double roadWidth) {
+    return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter &&
+           f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
+           f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
+           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart;
+}
+
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
                           double roadWidth) {
     TrustFigures f;
@@ -157,6 +173,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
     const int n = static_cast<int>(even.size());
     const int look = static_cast<int>(std::lround(2.0 * width)) + 5;
     double straightLength = 0.0, straightCalm = 0.0, straightHand = 0.0;
+    std::vector<double> straightApart;   // distances to the hand where it runs straight
     std::vector<double> excess(n, 0.0);  // per point: its step's length beyond the smoothed one
     const int handCount = static_cast<int>(hand.size());
     for (int i = 1; i < n; ++i) {
@@ -172,6 +189,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
             straightCalm += c;
             excess[i] = e - c;
             straightLength += e;
+            straightApart.push_back(apart[i]);
         }
     }
     f.jitter = straightCalm > 0 ? straightLength / straightCalm - 1.0 : 0.0;
@@ -182,9 +200,13 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         inStretch += excess[i] - (i >= stretch ? excess[i - stretch] : 0.0);
         f.worstJitter = std::max(f.worstJitter, inStretch);
     }
-    std::vector<double> sorted = apart;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    f.medianApart = sorted[sorted.size() / 2];
+    // Where the hand runs straight it cuts no corner: there the line keeps close to it unless
+    // it runs on another road. A hand that bends all the way (hairpins) gives no such measure.
+    if (straightApart.size() >= kFewStraight) {
+        std::nth_element(straightApart.begin(), straightApart.begin() + straightApart.size() / 2,
+                         straightApart.end());
+        f.medianApart = straightApart[straightApart.size() / 2];
+    }
     f.worstApart = *std::max_element(apart.begin(), apart.end());
     return f;
 }

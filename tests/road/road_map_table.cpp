@@ -48,6 +48,8 @@ const char* VerdictName(RoadVerdict verdict) {
             return "clicks-off";
         case kRoadTooLarge:
             return "too-large";
+        case kRoadNotSure:
+            return "not-sure";
     }
     return "?";
 }

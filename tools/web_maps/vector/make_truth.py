@@ -10,12 +10,14 @@ MARGIN pixels; a chain that leaves and comes back gives one road a piece (ids wi
 Pieces shorter than MIN_LENGTH pixels are left out. The length in metres follows the geometry:
 each piece of line at Web Mercator's scale at its own latitude. A road's colour is the commonest
 colour of the picture under its centre line. OVERLAY.png, if named, is the picture with every
-centre line drawn over it in red, to look at.
+centre line drawn over it in red, to look at; and for each road the tool prints how far the
+middle of what is drawn in the road's colour lies from its centre line (the median across it).
 
 Standard library only.
 """
 import json
 import math
+import statistics
 import os
 import struct
 import sys
@@ -123,6 +125,33 @@ def colour_under(rows, points):
     return "#%02x%02x%02x" % tuple(seen.most_common(1)[0][0])
 
 
+def centre_offset(rows, points, colour):
+    """How far the drawn road's middle lies from the centre line, in pixels (the median over
+    points every 3 pixels, signed to the line's left): 6 pixels either side of the line, the
+    pixels within 8 levels of the road's colour are weighed. None where too little shows."""
+    want = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+    height, width = len(rows), len(rows[0]) // 3
+
+    def weight(x, y):
+        i, j = int(round(x)), int(round(y))
+        if not (0 <= i < width and 0 <= j < height):
+            return 0.0
+        return 1.0 if max(abs(a - b) for a, b in zip(rows[j][3 * i:3 * i + 3], want)) <= 8 else 0.0
+    offsets = []
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        seg = math.hypot(bx - ax, by - ay)
+        if seg < 6:
+            continue
+        nx, ny = (ay - by) / seg, (bx - ax) / seg
+        for k in range(1, int(seg / 3)):
+            cx, cy = ax + (bx - ax) * 3 * k / seg, ay + (by - ay) * 3 * k / seg
+            across = [(s / 4, weight(cx + nx * s / 4, cy + ny * s / 4)) for s in range(-24, 25)]
+            total = sum(w for _, w in across)
+            if total:
+                offsets.append(sum(s * w for s, w in across) / total)
+    return statistics.median(offsets) if len(offsets) >= 10 else None
+
+
 def record_text(name, lines, found, rows):
     width, height = lines["image"]
     lon, lat = lines["center"]
@@ -176,9 +205,10 @@ def main(argv):
     if len(argv) == 5:
         write_overlay(argv[4], width, height, rows, found)
     for road in found:
-        print("%s %-6s %-5s %8.2f px %8.1f m  %s" % (name, road["id"], road["kind"],
-                                                    road["length_px"], road["length_m"],
-                                                    road["name"]))
+        offset = centre_offset(rows, road["points"], colour_under(rows, road["points"]))
+        print("%s %-6s %-5s %8.2f px %8.1f m  middle %s  %s"
+              % (name, road["id"], road["kind"], road["length_px"], road["length_m"],
+                 "%+.2f px" % offset if offset is not None else "unseen", road["name"]))
     return 0
 
 

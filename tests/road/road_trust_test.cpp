@@ -1,0 +1,66 @@
+// The trust check on its own: a centre line judged against the hand's trace that found it.
+// The hand runs along y = 100 from x = 20 to x = 420 with a wobble of 3 px, a sample every
+// 10 px; the road is 8 px wide. Beside the road's own middle, which is trusted, lines that
+// go wrong the ways a found line does on web maps: through the letters of a name written
+// on the road, into a side street and back, along the neighbouring road.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "runtime/road/road_steps.h"
+
+namespace {
+
+constexpr double kWidth = 8.0;
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<road::Pixel> Hand() {
+    std::vector<road::Pixel> hand;
+    for (int x = 20; x <= 420; x += 10) {
+        const double wobble = x == 20 || x == 420 ? 0.0 : 3.0 * std::sin(2 * kPi * x / 80.0);
+        hand.push_back({x, static_cast<std::int32_t>(std::lround(100 + wobble))});
+    }
+    return hand;
+}
+
+// The line along y = 100 every half pixel, each point moved across by offset(x).
+template <typename Offset>
+std::vector<road::Point> Line(Offset offset) {
+    std::vector<road::Point> line;
+    for (double x = 20; x <= 420; x += 0.5) {
+        line.push_back({x, 100 + offset(x)});
+    }
+    return line;
+}
+
+TEST(RoadTrust, TheLineIsJudgedAgainstTheHand) {
+    const struct {
+        const char* what;
+        std::vector<road::Point> line;
+        bool trusted;
+    } cases[] = {
+        {"the road's middle", Line([](double) { return 0.0; }), true},
+        {"a gentle bend of the road the hand smoothed",
+         Line([](double x) { return 2.0 * std::sin(2 * kPi * (x - 20) / 400.0); }), true},
+        // Between the letters of a name: 1.5 px to either side every 3 px for 60 px.
+        {"through the letters of a name", Line([](double x) {
+             return x > 200 && x < 260 ? (std::fmod(x, 6.0) < 3.0 ? 1.5 : -1.5) : 0.0;
+         }),
+         false},
+        // 8 px into a street that leaves at x = 250, and back.
+        {"into a side street and back",
+         Line([](double x) { return -std::max(0.0, 8.0 - 2.0 * std::fabs(x - 250.0)); }), false},
+        // The neighbouring road, 12 px beside the one the hand traced.
+        {"along the neighbouring road", Line([](double) { return 12.0; }), false},
+    };
+    const std::vector<road::Pixel> hand = Hand();
+    for (const auto& c : cases) {
+        const road::TrustFigures f = road::MeasureTrust(c.line, hand, kWidth);
+        EXPECT_EQ(road::TrustLine(f, kWidth), c.trusted)
+            << c.what << ": length ratio " << f.lengthRatio << ", jitter " << f.jitter << " ("
+            << f.worstJitter << " px in a stretch), apart " << f.medianApart << " px";
+    }
+}
+
+}  // namespace
