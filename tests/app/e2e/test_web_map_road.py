@@ -6,8 +6,9 @@ fields from the picture's metres per pixel, and streets traced by the sloppy han
 0.5 % of the street's true length between the projections of the two clicks onto its centre
 line, or "Messung beendet!" with the hand's own length; a followed length further off is the
 fault this test is for. 8th Street, white with its name written over it, must be followed,
-and the line it shows keeps to the street's centre line; 7th Street, a pale yellow main road
-whose two carriageways are drawn as one band, may be refused. The figures are printed, so
+and the line Kelvaro shows then keeps to the street's middle and is the same line after either
+hand; 7th Street, a pale yellow main road whose two carriageways are drawn as one band, may be
+refused. The figures are printed, so
 they show in the test log, and a screenshot of each picture shows the followed line."""
 import math
 import os
@@ -19,9 +20,13 @@ from kelvaro_e2e import WINE_ENV
 TOLERANCE = 0.5  # per cent of the true length
 LINE = (250, 0, 150)  # the colour of Kelvaro's line over the screen
 # px: how far the middle of the line shown may lie from the true centre line. The line is drawn
-# on whole pixels, the centre lines lie between them; the hand wobbles up to 4 px across the
-# street.
-MAX_OFF_CENTRE = 2.0
+# on whole pixels, the centre lines lie between them, and names written over the street pull
+# the middle found by up to 2 px; 8th Street's white band reaches 4.5 px to either side at
+# zoom 17, so a line along its edge or casing lies further off.
+MAX_OFF_CENTRE = 2.5
+# px: how far the lines shown after two traces of one street may lie apart. The followed line
+# is the street's whatever the hand did; two sloppy hands' own paths lie several px apart.
+MAX_APART = 1.0
 WEB_MAPS = os.path.join(os.path.dirname(os.path.dirname(WINE_ENV)), "tests", "road", "web_maps")
 # Typed into the pixel field; the metre field gets the metres of as many pixels in whole
 # metres, as a person would type them: the scale is off by less than 0.05 % (0.04 % at zoom 17).
@@ -89,6 +94,11 @@ def worst_offset(offsets):
     return max(math.inf if o is None else abs(o) for o in offsets)
 
 
+def furthest_apart(a, b):
+    """The largest distance between two lines' offsets (line_offsets) at the same points."""
+    return max(math.inf if p is None or q is None else abs(p - q) for p, q in zip(a, b))
+
+
 def type_into(s, field, text):
     """Replaces a field's text by typing, as a person does."""
     s.click_control(field)
@@ -114,6 +124,7 @@ class WebMapRoadTest(unittest.TestCase):
         for road_id, what, must_follow in STREETS:
             road = record["roads"][road_id]
             true_metres = true_pixels_between_clicks(road["points"], origin) * metres_per_pixel
+            lines = []
             for seed in SEEDS:
                 with self.subTest(picture=name, street=what, seed=seed):
                     m = map_tracing.measure_road(s, origin, road, sloppy=seed)
@@ -124,10 +135,10 @@ class WebMapRoadTest(unittest.TestCase):
                                % (what.split(",")[0], seed, m.hand_text,
                                   map_tracing.difference(m.hand_text, true_metres), m.text,
                                   error, true_metres, m.message))
-                    off_centre = None
                     if m.message == map_tracing.ROAD_DONE:
-                        off_centre = worst_offset(line_offsets(s, road["points"], origin))
-                        figures += "; the line within %.1f px of the centre line" % off_centre
+                        lines.append(line_offsets(s, road["points"], origin))
+                        figures += ("; the line within %.1f px of the centre line"
+                                    % worst_offset(lines[-1]))
                     print(figures, flush=True)
                     if must_follow and seed == SEEDS[-1]:
                         s.screenshot("web-map-road-" + name)
@@ -138,7 +149,12 @@ class WebMapRoadTest(unittest.TestCase):
                         self.assertEqual(m.text, m.hand_text, figures)
                     if must_follow:
                         self.assertEqual(m.message, map_tracing.ROAD_DONE, figures)
-                        self.assertLessEqual(off_centre, MAX_OFF_CENTRE, figures)
+                        self.assertLessEqual(worst_offset(lines[-1]), MAX_OFF_CENTRE, figures)
+            if must_follow and len(lines) == len(SEEDS):
+                apart = max(furthest_apart(lines[0], line) for line in lines[1:])
+                print("the lines of the %d traces at most %.1f px apart" % (len(lines), apart))
+                self.assertLessEqual(apart, MAX_APART, "%s: the line shown depends on the hand"
+                                     % what)
 
     def test_streets_of_the_render_as_a_browser_shows_it(self):
         self.trace_streets("oakland_z17")
