@@ -20,8 +20,7 @@ constexpr std::size_t kGoodStretch = 5;  // measured points in a row where an en
 // The line from one end, cut back and carried to the click's projection; false when the
 // click lies beside the line.
 bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point click,
-            std::vector<Point>* out, double* carried) {
-    *carried = 0.0;
+            std::vector<Point>* out) {
     // Keep the points from the first one at least `cut` along the line.
     std::size_t first = 0;
     double walked = 0.0;
@@ -60,7 +59,6 @@ bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point clic
             const double along = vx * ux + vy * uy;
             best = std::fabs(vx * uy - vy * ux);
             if (along < 0) {
-                *carried = -along;
                 out->push_back({line[first].x + ux * along, line[first].y + uy * along});
             }
         }
@@ -125,22 +123,20 @@ OffRoad MeasureOffRoad(const RoadField& field, const std::vector<Pixel>& chain) 
 }
 
 RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick,
-                       std::vector<Point>* ends, double* carried) {
-    double carriedStart = 0.0, carriedEnd = 0.0;
+                       std::vector<Point>* ends) {
     if (line.points.size() < 2) {
         return kRoadNoPath;
     }
     const double total = PolylineLength(line.points);
     const double slack = 0.5 * line.roadWidth + kClickSlack;
     std::vector<Point> fromStart;
-    if (!OneEnd(line.points, CutBack(line, total, false), slack, startClick, &fromStart,
-                &carriedStart)) {
+    if (!OneEnd(line.points, CutBack(line, total, false), slack, startClick, &fromStart)) {
         return kRoadClicksOffLine;
     }
     std::reverse(fromStart.begin(), fromStart.end());
     std::vector<Point> both;
     if (fromStart.size() < 2 ||
-        !OneEnd(fromStart, CutBack(line, total, true), slack, endClick, &both, &carriedEnd)) {
+        !OneEnd(fromStart, CutBack(line, total, true), slack, endClick, &both)) {
         return fromStart.size() < 2 ? kRoadNoPath : kRoadClicksOffLine;
     }
     std::reverse(both.begin(), both.end());
@@ -148,7 +144,6 @@ RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick
         return kRoadNoPath;
     }
     ends->swap(both);
-    *carried = std::max(carriedStart, carriedEnd);
     return kRoadFollowed;
 }
 

@@ -93,13 +93,11 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
                             static_cast<double>(samples.front().y)};
     const road::Point end{static_cast<double>(samples.back().x),
                           static_cast<double>(samples.back().y)};
-    double carried = 0.0;
-    const RoadVerdict verdict = road::FinishEnds(line, start, end, &ends, &carried);
+    const RoadVerdict verdict = road::FinishEnds(line, start, end, &ends);
     if (verdict != kRoadFollowed) {
         return verdict;
     }
     *figures = road::MeasureTrust(ends, samples, line.roadWidth);
-    figures->carried = carried;
     if (!road::TrustLine(*figures, line.roadWidth)) {
         return kRoadNotSure;
     }

@@ -98,9 +98,8 @@ struct OffRoad {
     double share = 0.0;    // the share of the chain's length off the road
 };
 OffRoad MeasureOffRoad(const RoadField& field, const std::vector<Pixel>& chain);
-// carried: the longer of the two stretches carried straight on beyond the kept line, px.
 RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick,
-                       std::vector<Point>* ends, double* carried);
+                       std::vector<Point>* ends);
 
 double PolylineLength(const std::vector<Point>& points);
 
@@ -112,14 +111,9 @@ struct TrustFigures {
     double worstJitter = 0.0;    // px: the most the line exceeds its smoothed length in a stretch
     double medianApart = 0.0;    // px between the line and the smoothed hand, median (where
                                  // the hand runs straight)
-    double worstApart = 0.0;     // and largest
-    double worstAngle = 0.0;     // rad between the line's direction and the hand's, largest
-    double longestAcross = 0.0;  // px of line in a row that run across the hand's direction
     double straightRatio = 0.0;  // where the hand runs straight: the smoothed line's length
                                  // over the hand's
     double width = 0.0;          // the road's width the figures were taken with, px
-    double carried = 0.0;        // px an end was carried straight on beyond the measured line
-    double runsBack = 0.0;       // px the line runs back against the hand's direction, most
 };
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
                           double roadWidth);

@@ -1,10 +1,9 @@
 // Judging the centre line against the hand that traced it. The hand wobbles and cuts corners,
-// but smoothed along its length it runs along the road it meant: about as long as the road,
-// never far from it and in the same direction. A line that threads through the letters of a
-// name, bulges into a side street, jumps to a neighbouring road or runs much longer or
-// shorter than the hand is not shown as followed. The figures are taken against the hand
-// smoothed over a few road widths, and the line against itself smoothed over one road width
-// (the jitter of a line that threads through letters).
+// but smoothed along its length it runs along the road it meant: about as long as the road
+// and, where it runs straight, close to it. A line that threads through the letters of a name
+// or bulges into a side street (jitter: longer than itself smoothed over a road width, where
+// the hand runs straight), that runs along a neighbouring road (far from the straight hand) or
+// that is much longer or shorter than the hand smoothed alike is not shown as followed.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -14,8 +13,7 @@
 namespace road {
 namespace {
 
-constexpr double kAcross = 0.9;     // rad between line and hand: the line runs across the hand
-constexpr double kStraight = 0.98;  // cosine of the turn over a few road widths: straight
+constexpr double kStraight = 0.98;        // cosine of the turn over a few road widths: straight
 constexpr std::size_t kFewStraight = 20;  // points: fewer where the hand runs straight
 constexpr double kJitterStretch = 6.0;    // road widths over which jitter is summed
 
@@ -71,12 +69,11 @@ std::vector<Point> Smoothed(std::vector<Point> p, int half) {
 }
 
 // The nearest point of the polyline to q, searched from segment `from` onward within `ahead`
-// segments (the line and the hand run the same way); its segment index and distance.
+// segments (the line and the hand run the same way); its segment, distance and place.
 struct Nearest {
     std::size_t segment = 0;
     double distance = 0.0;
-    double ux = 0.0, uy = 0.0;  // the segment's direction
-    double along = 0.0;         // px from the segment's start to the nearest point
+    double along = 0.0;  // px from the segment's start to the nearest point
 };
 Nearest NearestOn(const std::vector<Point>& line, Point q, std::size_t from, std::size_t ahead) {
     Nearest best;
@@ -91,7 +88,7 @@ Nearest NearestOn(const std::vector<Point>& line, Point q, std::size_t from, std
         const double d = std::hypot(q.x - line[i].x - dx * t, q.y - line[i].y - dy * t);
         if (d < best.distance) {
             const double l = std::sqrt(l2);
-            best = {i, d, l > 0 ? dx / l : 0.0, l > 0 ? dy / l : 0.0, t * l};
+            best = {i, d, t * l};
         }
     }
     return best;
@@ -127,14 +124,12 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         return f;
     }
     // Jitter: the line's length against the line smoothed over about a road width.
-    // Walking the line and the hand together: how far apart, and how far their directions
-    // part (a bulge into a side street runs across the hand's direction).
+    // Walking the line and the hand together: how far apart, and where along the hand.
     std::vector<double> apart;
     std::vector<std::size_t> nearest(even.size(), 0);  // the hand's segment nearest each point
     std::vector<double> handPlace(even.size(), 0.0);   // and the arc length along the hand there
     apart.reserve(even.size());
     std::size_t at = 0;
-    double run = 0.0, furthest = 0.0;
     std::vector<double> handAt(hand.size(), 0.0);  // arc length of each hand point
     for (std::size_t i = 1; i < hand.size(); ++i) {
         handAt[i] =
@@ -146,23 +141,8 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         const Nearest n = NearestOn(hand, even[i], at > back ? at - back : 0, back + ahead);
         at = n.segment;
         nearest[i] = n.segment;
-        // How far the line runs back against the hand: out into a side street and back.
-        const double s = handAt[n.segment] + n.along;
-        furthest = std::max(furthest, s);
-        f.runsBack = std::max(f.runsBack, furthest - s);
-        handPlace[i] = s;
+        handPlace[i] = handAt[n.segment] + n.along;
         apart.push_back(n.distance);
-        const std::size_t a = i >= 3 ? i - 3 : 0, b = std::min(even.size() - 1, i + 3);
-        const double tx = even[b].x - even[a].x, ty = even[b].y - even[a].y;
-        const double tl = std::hypot(tx, ty);
-        if (tl > 0) {
-            const double across = std::fabs(tx * n.uy - ty * n.ux) / tl;
-            const double along = (tx * n.ux + ty * n.uy) / tl;
-            const double angle = std::atan2(across, along);
-            f.worstAngle = std::max(f.worstAngle, angle);
-            run = angle > kAcross ? run + 1.0 : 0.0;
-            f.longestAcross = std::max(f.longestAcross, run);
-        }
     }
     // Jitter, where the hand runs straight over a few road widths (a name is written along a
     // straight stretch; a bend loses length to any smoothing, jitter or not): the line's
@@ -207,7 +187,6 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
                          straightApart.end());
         f.medianApart = straightApart[straightApart.size() / 2];
     }
-    f.worstApart = *std::max_element(apart.begin(), apart.end());
     return f;
 }
 
