@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint32_t kSeeds = 6;
 constexpr double kTolerance = 0.005;
-constexpr double kBeyondEnds = 15.0;  // px the centre line is carried on at either end
 
 // Traces still followed with a wrong length: a thin grey way on the vector map whose drawn
 // end bends within its last pixels (road-23a, -1.5 to -2.3 %) and one of Goss Street (-0.6 %).
@@ -40,17 +39,6 @@ bool KnownWrong(const std::string& picture, const std::string& road, std::uint32
     });
 }
 
-std::vector<RoadPoint> Extended(std::vector<RoadPoint> line, double by) {
-    auto beyond = [by](RoadPoint end, RoadPoint before) {
-        const double dx = end.x - before.x, dy = end.y - before.y, d = std::hypot(dx, dy);
-        return RoadPoint{end.x + dx / d * by, end.y + dy / d * by};
-    };
-    const RoadPoint first = beyond(line[0], line[1]);
-    line.push_back(beyond(line.back(), line[line.size() - 2]));
-    line.insert(line.begin(), first);
-    return line;
-}
-
 TEST(RoadWebAccuracy, EveryTraceWithinHalfAPercentOrRefused) {
     const std::string folder = std::string(KELVARO_ROAD_PICTURES) + "/web_maps";
     std::vector<std::string> names;
@@ -67,8 +55,6 @@ TEST(RoadWebAccuracy, EveryTraceWithinHalfAPercentOrRefused) {
         int traces = 0, followed = 0;
         double worst = 0.0;
         for (const auto& [id, road] : map.roads) {
-            const std::vector<RoadPoint> extended = Extended(road.points, kBeyondEnds);
-            const double total = PolylineLength(extended);
             for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
                 const HandTrace hand = SloppyHand(road.points, seed * 7919u, map.picture);
                 const RoadResult result = FollowRoad(map.picture, hand.samples);
@@ -77,13 +63,11 @@ TEST(RoadWebAccuracy, EveryTraceWithinHalfAPercentOrRefused) {
                     continue;
                 }
                 ++followed;
-                const double from = ProjectOnto(extended, hand.startClick, 0.0, 2 * kBeyondEnds);
-                const double to =
-                    ProjectOnto(extended, hand.endClick, total - 2 * kBeyondEnds, total);
-                const double error = (result.length - (to - from)) / (to - from);
+                const double truth = TrueLengthBetweenClicks(road.points, hand);
+                const double error = (result.length - truth) / truth;
                 EXPECT_LE(std::fabs(error), kTolerance)
                     << name << " " << id << " seed " << seed << ": " << result.length
-                    << " px, true " << to - from << " px";
+                    << " px, true " << truth << " px";
                 worst = std::fabs(error) > std::fabs(worst) ? error : worst;
             }
         }
