@@ -21,6 +21,7 @@ constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;
 constexpr double kMaxDetour = 3.0;  // the way's pixels per pixel of straight distance
 constexpr double kDetourAllowance = 100.0;
+constexpr double kEndExtension = 6.0;  // px beyond a road width: more than the ends' cut
 
 bool Reached(const WaypointState& s, std::int32_t x, std::int32_t y) {
     const RoadField& f = s.field;
@@ -55,7 +56,7 @@ RoadVerdict Way(const WaypointState& s, RoadPoint to, RoadResult* result) {
     }
     Pixel end{0, 0};
     if (!NearestReached(s, tx, ty, &end)) {
-        return kRoadNoColour;
+        return kRoadClicksOffLine;
     }
     const RoadField& f = s.field;
     const double straight = std::hypot(end.x - s.start.x, end.y - s.start.y);
@@ -82,11 +83,47 @@ RoadVerdict Way(const WaypointState& s, RoadPoint to, RoadResult* result) {
     if (line.foundShare < kMinFoundShare) {
         return kRoadOffRoad;
     }
+    // Carried to the point's own projection when it lies on the road (also past the road's
+    // end into a junction with a road of another colour), else to the road pixel's. A start
+    // beside the road's line (a click in the middle of a wider road where this one leaves
+    // it) is joined straight to where the way enters the road.
+    Point entry = s.start;
+    for (const Pixel& c : chain) {
+        if (f.membership[f.Index(c.x, c.y)] >= 128) {
+            entry = {static_cast<double>(c.x), static_cast<double>(c.y)};
+            break;
+        }
+    }
+    const Point starts[2] = {s.start, entry};
+    const Point endings[2] = {{tx, ty}, {static_cast<double>(end.x), static_cast<double>(end.y)}};
     std::vector<Point> ends;
-    const RoadVerdict verdict =
-        FinishEnds(line, s.start, {static_cast<double>(end.x), static_cast<double>(end.y)}, &ends);
+    RoadVerdict verdict = kRoadClicksOffLine;
+    int k = 0;
+    for (; k < 4 && verdict == kRoadClicksOffLine; ++k) {
+        verdict = FinishEnds(line, starts[k / 2], endings[k % 2], &ends);
+    }
+    if (verdict == kRoadClicksOffLine) {
+        // An end in a bend tighter than what the ends are cut back by (a hairpin): the end
+        // pixel lies on the road where the chain ends, so the line is carried on straight past
+        // it by that much, and only the carried piece is cut off again.
+        RefinedLine longer = line;
+        const std::size_t n = line.points.size();
+        const Point a = line.points[n >= 4 ? n - 4 : 0], b = line.points[n - 1];
+        const double d = std::hypot(b.x - a.x, b.y - a.y);
+        for (int i = 1; d > 0 && i <= static_cast<int>(line.roadWidth + kEndExtension); ++i) {
+            longer.points.push_back({b.x + (b.x - a.x) / d * i, b.y + (b.y - a.y) / d * i});
+            longer.measured.push_back(1);
+        }
+        for (k = 0; k < 2 && verdict == kRoadClicksOffLine; ++k) {
+            verdict = FinishEnds(longer, starts[k], endings[1], &ends);
+        }
+        k = 2 * k - 1;
+    }
     if (verdict != kRoadFollowed) {
         return verdict;
+    }
+    if ((k - 1) / 2 == 1) {
+        ends.insert(ends.begin(), s.start);
     }
     for (const Point& p : ends) {
         result->centreLine.push_back({p.x + s.screenLeft, p.y + s.screenTop});
