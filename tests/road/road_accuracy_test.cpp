@@ -17,18 +17,6 @@ namespace {
 
 constexpr std::uint32_t kSeeds = 6;
 constexpr double kTolerance = 0.005;
-constexpr double kBeyondEnds = 15.0;  // px the centre line is carried on at either end
-
-std::vector<RoadPoint> Extended(std::vector<RoadPoint> line, double by) {
-    auto beyond = [by](RoadPoint end, RoadPoint before) {
-        const double dx = end.x - before.x, dy = end.y - before.y, d = std::hypot(dx, dy);
-        return RoadPoint{end.x + dx / d * by, end.y + dy / d * by};
-    };
-    const RoadPoint first = beyond(line[0], line[1]);
-    line.push_back(beyond(line.back(), line[line.size() - 2]));
-    line.insert(line.begin(), first);
-    return line;
-}
 
 // The map is placed at a screen point other than (0, 0), as a map viewer's window would be.
 void ExpectEveryRoadWithinTolerance(const char* name) {
@@ -36,15 +24,11 @@ void ExpectEveryRoadWithinTolerance(const char* name) {
     ASSERT_TRUE(LoadTestMap(KELVARO_ROAD_PICTURES, name, -37, 52, &map));
     for (const auto& [id, road] : map.roads) {
         ASSERT_NEAR(PolylineLength(road.points), road.length, 0.02) << id;
-        const std::vector<RoadPoint> extended = Extended(road.points, kBeyondEnds);
-        const double total = PolylineLength(extended);
         double worst = 0.0;
         for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
             const HandTrace hand = SloppyHand(road.points, seed * 7919u, map.picture);
             const RoadResult result = FollowRoad(map.picture, hand.samples);
-            const double from = ProjectOnto(extended, hand.startClick, 0.0, 2 * kBeyondEnds);
-            const double to = ProjectOnto(extended, hand.endClick, total - 2 * kBeyondEnds, total);
-            const double truth = to - from;
+            const double truth = TrueLengthBetweenClicks(road.points, hand);
             EXPECT_EQ(result.verdict, kRoadFollowed) << name << " " << id << " seed " << seed;
             if (result.verdict != kRoadFollowed) {
                 worst = INFINITY;

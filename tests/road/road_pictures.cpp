@@ -1,4 +1,5 @@
-// The test maps read from the build's pictures, and the sloppy hand (see road_pictures.h).
+// The test maps read from the build's pictures, the sloppy hand and the truth between its
+// clicks (see road_pictures.h).
 #include "tests/road/road_pictures.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -65,15 +67,20 @@ RoadPoint At(const std::vector<RoadPoint>& line, double s) {
 
 }  // namespace
 
-bool LoadTestMap(const std::string& folder, const std::string& name, std::int32_t left,
-                 std::int32_t top, TestMap* map) {
-    if (!ReadPpm(folder + "/" + name + ".ppm", &map->picture)) {
-        ADD_FAILURE() << "cannot read " << folder << "/" << name << ".ppm";
+bool ReadTestMap(const std::string& folder, const std::string& name, std::int32_t left,
+                 std::int32_t top, TestMap* map, std::string* error) {
+    const std::string path = folder + "/" + name;
+    if (!ReadPpm(path + ".ppm", &map->picture)) {
+        *error = "cannot read " + path + ".ppm";
         return false;
     }
     map->picture.left = left;
     map->picture.top = top;
-    std::ifstream in(folder + "/" + name + ".txt");
+    std::ifstream in(path + ".txt");
+    if (!in) {
+        *error = "cannot read " + path + ".txt";
+        return false;
+    }
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -81,18 +88,47 @@ bool LoadTestMap(const std::string& folder, const std::string& name, std::int32_
         words >> key;
         if (key == "road") {
             TestRoad road;
-            std::string colour, metres;
+            std::string colour;
+            double metres = 0.0;
             words >> road.id >> road.kind >> colour >> road.length >> metres;
             std::getline(words, road.name);
+            if (colour.size() == 7 && colour[0] == '#') {
+                road.colour =
+                    static_cast<std::uint32_t>(std::strtoul(colour.c_str() + 1, nullptr, 16));
+            }
+            if (!road.name.empty() && road.name[0] == ' ') {
+                road.name.erase(0, 1);
+            }
+            map->metres[road.id] = metres;
             map->roads[road.id] = road;
         } else if (key == "points") {
             std::string id;
             words >> id;
             map->roads[id].points = ReadPoints(words);
+        } else if (key == "image") {
+            words >> map->recordWidth >> map->recordHeight;
+        } else if (key == "metres_per_pixel") {
+            words >> map->metresPerPixel;
         }
     }
     if (map->roads.empty()) {
-        ADD_FAILURE() << "no roads in " << folder << "/" << name << ".txt";
+        *error = "no roads in " + path + ".txt";
+        return false;
+    }
+    for (const auto& [id, road] : map->roads) {
+        if (road.points.size() < 2) {
+            *error = "road " + id + " of " + path + ".txt has fewer than two points";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadTestMap(const std::string& folder, const std::string& name, std::int32_t left,
+                 std::int32_t top, TestMap* map) {
+    std::string error;
+    if (!ReadTestMap(folder, name, left, top, map, &error)) {
+        ADD_FAILURE() << error;
         return false;
     }
     return true;
@@ -212,4 +248,19 @@ HandTrace SloppyHand(const std::vector<RoadPoint>& centre, std::uint32_t seed,
     }
     out.endClick = click(c.back());
     return out;
+}
+
+double TrueLengthBetweenClicks(const std::vector<RoadPoint>& centre, const HandTrace& hand) {
+    constexpr double kBeyondEnds = 15.0;
+    auto beyond = [](RoadPoint end, RoadPoint before) {
+        const double dx = end.x - before.x, dy = end.y - before.y, d = std::hypot(dx, dy);
+        return RoadPoint{end.x + dx / d * kBeyondEnds, end.y + dy / d * kBeyondEnds};
+    };
+    std::vector<RoadPoint> extended = centre;
+    extended.insert(extended.begin(), beyond(centre[0], centre[1]));
+    extended.push_back(beyond(centre.back(), centre[centre.size() - 2]));
+    const double total = PolylineLength(extended);
+    const double from = ProjectOnto(extended, hand.startClick, 0.0, 2 * kBeyondEnds);
+    const double to = ProjectOnto(extended, hand.endClick, total - 2 * kBeyondEnds, total);
+    return to - from;
 }

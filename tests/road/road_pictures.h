@@ -1,6 +1,7 @@
-// Test pictures for road following: the maps drawn at build time (binary PPM beside their
-// record of the roads, see tools/sample_map/make_map.py), and a seeded sloppy hand that traces
-// a road's true centre line the way a person does.
+// Test pictures for road following: the maps drawn at build time and the web-map pictures
+// (binary PPM beside their record of the roads, see tools/sample_map/make_map.py), a seeded
+// sloppy hand that traces a road's true centre line the way a person does, and the true length
+// between the hand's two clicks.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 struct TestRoad {
     std::string id, kind, name;
+    std::uint32_t colour = 0;       // the recorded ink, 0xRRGGBB
     double length = 0.0;            // the recorded true length, px
     std::vector<RoadPoint> points;  // the true centre line, picture pixels
 };
@@ -19,10 +21,16 @@ struct TestRoad {
 struct TestMap {
     ScreenPicture picture;  // placed at the screen point (left, top)
     std::map<std::string, TestRoad> roads;
+    std::int32_t recordWidth = 0, recordHeight = 0;  // the record's `image` line
+    double metresPerPixel = 0.0;
+    std::map<std::string, double> metres;  // the recorded true length of each road, m
 };
 
 // Reads <folder>/<name>.ppm and <name>.txt; the picture is placed at the screen point
-// (left, top). Fails the calling test (and returns false) when a file is missing or malformed.
+// (left, top). False, with the reason in *error, when a file is missing or malformed.
+bool ReadTestMap(const std::string& folder, const std::string& name, std::int32_t left,
+                 std::int32_t top, TestMap* map, std::string* error);
+// ReadTestMap that fails the calling test (and returns false) when it fails.
 bool LoadTestMap(const std::string& folder, const std::string& name, std::int32_t left,
                  std::int32_t top, TestMap* map);
 
@@ -42,3 +50,8 @@ struct HandTrace {
 };
 HandTrace SloppyHand(const std::vector<RoadPoint>& centre, std::uint32_t seed,
                      const ScreenPicture& picture);
+
+// The true length between the hand's clicks: along the centre line between the clicks'
+// perpendicular projections. A click may lie a little beyond the end of a road, so the line is
+// carried straight on for 15 px past its ends and the projection is perpendicular there too.
+double TrueLengthBetweenClicks(const std::vector<RoadPoint>& centre, const HandTrace& hand);

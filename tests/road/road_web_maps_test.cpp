@@ -1,0 +1,149 @@
+// The web-map pictures (tests/road/web_maps, real OpenStreetMap data in the standard style)
+// and their records: every checked-in picture reaches the build and loads, each record agrees
+// with its picture (size, lengths in pixels and metres, lines inside the picture with the
+// margin the records promise), the scaled and JPEG copies carry the zoom-17 picture's lines
+// moved the way bilinear scaling moves pixel middles, and the white streets' lines run on
+// white pixels, where the same lines moved across the street do not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/road/road_pictures.h"
+
+namespace {
+
+constexpr double kMargin = 25.0;     // px a centre line keeps from the picture's edges
+constexpr double kMinLength = 80.0;  // px of the shortest road
+constexpr double kRounding = 0.011;  // points are recorded to 1/100 px
+
+// The names of the checked-in pictures, from the source folder.
+std::vector<std::string> CheckedIn() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(KELVARO_WEB_MAPS_SOURCE)) {
+        if (entry.path().extension() == ".png") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The share of points every 2 px along the line, moved by `shift` px across it, whose pixel
+// is white (every channel at least 240).
+double WhiteShare(const ScreenPicture& picture, const std::vector<RoadPoint>& line, double shift) {
+    int white = 0, total = 0;
+    for (double s = 0.0, length = PolylineLength(line); s <= length; s += 2.0) {
+        const std::vector<RoadPoint> around =
+            Piece(line, std::max(0.0, s - 2.0), std::min(length, s + 2.0));
+        const double dx = around.back().x - around.front().x;
+        const double dy = around.back().y - around.front().y, d = std::hypot(dx, dy);
+        const RoadPoint p = Piece(line, s, s).front();
+        const long x = std::lround(p.x - dy / d * shift), y = std::lround(p.y + dx / d * shift);
+        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
+            continue;
+        }
+        const std::uint32_t rgb = picture.pixels[y * picture.width + x];
+        white += ((rgb >> 16) & 0xFF) >= 240 && ((rgb >> 8) & 0xFF) >= 240 && (rgb & 0xFF) >= 240;
+        ++total;
+    }
+    return total == 0 ? 0.0 : static_cast<double>(white) / total;
+}
+
+TEST(RoadWebMaps, EveryRecordAgreesWithItsPicture) {
+    const std::vector<std::string> names = CheckedIn();
+    ASSERT_GE(names.size(), 10u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TestMap map;
+        ASSERT_TRUE(LoadTestMap(KELVARO_WEB_MAPS, name, 0, 0, &map));
+        EXPECT_EQ(map.recordWidth, map.picture.width);
+        EXPECT_EQ(map.recordHeight, map.picture.height);
+        EXPECT_GT(map.metresPerPixel, 0.1);
+        EXPECT_LT(map.metresPerPixel, 3.0);
+        for (const auto& [id, road] : map.roads) {
+            SCOPED_TRACE(id);
+            EXPECT_NEAR(PolylineLength(road.points), road.length, 0.02);
+            EXPECT_NEAR(map.metres.at(id), road.length * map.metresPerPixel, 0.06);
+            EXPECT_GE(road.length, kMinLength);
+            for (const RoadPoint& p : road.points) {
+                EXPECT_GE(std::min(p.x, p.y), kMargin - kRounding);
+                EXPECT_LE(p.x, map.picture.width - 1 - kMargin + kRounding);
+                EXPECT_LE(p.y, map.picture.height - 1 - kMargin + kRounding);
+            }
+        }
+    }
+}
+
+// The copies' names: <area>_z17_<s125|s150|q60|s125_q60>.
+TEST(RoadWebMaps, CopiesCarryTheLinesOfTheirZoom17Picture) {
+    int copies = 0;
+    for (const std::string& name : CheckedIn()) {
+        const std::size_t at = name.find("_z17_");
+        if (at == std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        const double scale = name.find("_s125") != std::string::npos   ? 1.25
+                             : name.find("_s150") != std::string::npos ? 1.5
+                                                                       : 1.0;
+        TestMap original, copy;
+        ASSERT_TRUE(LoadTestMap(KELVARO_WEB_MAPS, name.substr(0, at + 4), 0, 0, &original));
+        ASSERT_TRUE(LoadTestMap(KELVARO_WEB_MAPS, name, 0, 0, &copy));
+        ++copies;
+        EXPECT_EQ(copy.picture.width, std::lround(original.picture.width * scale));
+        EXPECT_EQ(copy.picture.height, std::lround(original.picture.height * scale));
+        EXPECT_NEAR(copy.metresPerPixel * scale, original.metresPerPixel, 1e-5);
+        ASSERT_EQ(copy.roads.size(), original.roads.size());
+        for (const auto& [id, road] : original.roads) {
+            SCOPED_TRACE(id);
+            ASSERT_EQ(copy.roads.count(id), 1u);
+            const TestRoad& moved = copy.roads.at(id);
+            EXPECT_EQ(moved.name, road.name);
+            EXPECT_NEAR(copy.metres.at(id), original.metres.at(id), 0.15);
+            ASSERT_EQ(moved.points.size(), road.points.size());
+            for (std::size_t i = 0; i < road.points.size(); ++i) {
+                EXPECT_NEAR(moved.points[i].x, (road.points[i].x + 0.5) * scale - 0.5,
+                            scale * kRounding);
+                EXPECT_NEAR(moved.points[i].y, (road.points[i].y + 0.5) * scale - 0.5,
+                            scale * kRounding);
+            }
+        }
+    }
+    EXPECT_GE(copies, 4);
+}
+
+// On the pictures as rendered and scaled (not the JPEG copies): the white streets' centre
+// lines lie on white pixels, where names and things drawn over the street leave them white (at
+// least 47 % of the points on the rendered pictures), and the same lines moved a street's width
+// to one side lie on land and buildings (at most 14 % white).
+TEST(RoadWebMaps, WhiteStreetsLieOnWhitePixels) {
+    int streets = 0;
+    for (const std::string& name : CheckedIn()) {
+        if (name.find("_q60") != std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        TestMap map;
+        ASSERT_TRUE(LoadTestMap(KELVARO_WEB_MAPS, name, 0, 0, &map));
+        // The street's width: 1 m on the ground is about 1 px at zoom 17 (these latitudes).
+        const double across = 12.0 * 0.9 / map.metresPerPixel;
+        for (const auto& [id, road] : map.roads) {
+            if (road.kind != "road" || road.colour != 0xFFFFFF) {
+                continue;
+            }
+            SCOPED_TRACE(id);
+            ++streets;
+            EXPECT_GE(WhiteShare(map.picture, road.points, 0.0), 0.4);
+            EXPECT_LE(std::max(WhiteShare(map.picture, road.points, across),
+                               WhiteShare(map.picture, road.points, -across)),
+                      0.2);
+        }
+    }
+    EXPECT_GE(streets, 20);
+}
+
+}  // namespace
