@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr DWORD kSamplePeriod = 50;  // ms between two looks at the cursor, as when tracing
+
 // One part of the route: from the point before to its point.
 struct Part {
     std::vector<RoadPoint> line;  // the road's centre line, or the two ends of the straight line
@@ -230,15 +232,16 @@ void RunWaypointMeasurement() {
     TakePauseKey();  // when another program holds a key, the route goes on without it
     TakeWaypointKeys();
     StartPathLine(ReadCursor());
+    // The buttons and keys are looked at every few milliseconds, so a short click is never
+    // missed; the live part follows the cursor at the sample period.
     ScreenPoint shown{-1, -1};
-    bool resting = false;
+    DWORD lastSample = GetTickCount() - kSamplePeriod;
     for (;;) {
         EndIfCloseRequested();
         if (EnterPressed())
             break;
         if (BackspacePressed()) {
             TakeBackPoint(route);
-            resting = false;
             shown = {-1, -1};
         }
         if (PauseKeyPressed()) {
@@ -253,15 +256,17 @@ void RunWaypointMeasurement() {
             shown = {-1, -1};
             continue;
         }
-        const ScreenPoint cursor = ReadCursor();
-        if (cursor.x != shown.x || cursor.y != shown.y || !resting) {
-            resting = cursor.x == shown.x && cursor.y == shown.y;
-            shown = cursor;
-            const Part live = PartTo(route, ToRoadPoint(cursor));
-            ShowPath(app, route.Total() + live.length);
-            ShowLeg(route, &live);
+        if (GetTickCount() - lastSample >= kSamplePeriod) {
+            lastSample = GetTickCount();
+            const ScreenPoint cursor = ReadCursor();
+            if (cursor.x != shown.x || cursor.y != shown.y) {
+                shown = cursor;
+                const Part live = PartTo(route, ToRoadPoint(cursor));
+                ShowPath(app, route.Total() + live.length);
+                ShowLeg(route, &live);
+            }
         }
-        SleepExternal(50);
+        SleepExternal(4);
     }
     ReleasePauseKey();  // the space bar, Enter and Backspace go back at once
     ShowEnd(app, route);

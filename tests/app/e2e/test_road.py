@@ -92,8 +92,9 @@ class DesktopRoadTest(unittest.TestCase):
             what="the system menu")[0]
 
     def switch(self):
-        hwnd = self.s.window()["hwnd"]
-        return self.s.query("lastsysitem:%d" % hwnd)["lastsysitem:%d" % hwnd]
+        """The road switch: the item before "Wegpunkte klicken", the system menu's last."""
+        request = "sysitem:%d,2" % self.s.window()["hwnd"]
+        return self.s.query(request)[request]
 
     def test_the_menu_switch_flips_and_saves_the_key(self):
         item = self.switch()
@@ -105,8 +106,7 @@ class DesktopRoadTest(unittest.TestCase):
                 menu = self.open_system_menu()
                 if not checked:
                     self.s.screenshot("road-switch-menu")
-                left, _, right, bottom = menu["rect"]
-                self.s.click((left + right) // 2, bottom - 12)  # the last item
+                self.s.key("Up", "Up", "Return")  # the item before the last
                 self.s.wait_until(lambda: stored_keys(self.s).get("Strasse") == key,
                                   what="key Strasse=%s" % key)
                 self.assertEqual(self.switch()["checked"], checked)

@@ -2,14 +2,16 @@
 Wine: the Landstraße L 312 of the sample map in the map viewer, clicked at its ends and every
 200 to 300 px of road up to 2 px beside it, gives its length within 0.5 % with "Straße
 gefolgt!"; while the cursor rests further along the road the display counts the live part. On
-the bare desktop with Strasse=0 the parts are straight lines, summed exactly, and Backspace takes
-back the last point. The figures are printed, so they show in the test log."""
+the bare desktop with Strasse=0 the parts are straight lines, summed exactly; Backspace takes
+back the last point; a pause (with a right-button drag meanwhile) adds nothing for the jump; the
+menu item flips and writes the key. The figures are printed, so they show in the test log."""
 import os
 import random
 import unittest
 
 import map_tracing
-from kelvaro_e2e import Session, build_dir
+import test_road
+from kelvaro_e2e import Session, build_dir, stored_keys
 
 TOLERANCE = 0.5  # per cent of the true length
 ROAD = "L312"
@@ -81,7 +83,8 @@ class WaypointDesktopTest(unittest.TestCase):
         s.click(200, 100)  # 100 px: 0,500 km at the default scale
         s.wait_text("0,500 km", control=display)
         s.click(200, 200)
-        s.wait_text("1,000 km", control=display)
+        s.move(300, 200)  # the live part from the point just set: 100 px more
+        s.wait_text("1,500 km", control=display)
         s.key("BackSpace")  # the point at (200, 200) goes; the live part runs from (200, 100)
         s.move(200, 160)
         s.wait_text("0,800 km", control=display)
@@ -90,6 +93,59 @@ class WaypointDesktopTest(unittest.TestCase):
         s.key("Return")
         self.assertEqual(map_tracing.wait_for_stop(s), map_tracing.MEASURE_DONE)
         s.wait_text("1,000 km", control=display)
+
+
+    def test_a_pause_adds_nothing_for_the_jump(self):
+        # Left of Kelvaro's window, which a press would end the route on.
+        s = Session.start(self, settings="[Einstellung]\nStrasse=0\nWegpunkte=1\n")
+        display = s.control("0,000 km")
+        s.click_control("Messung starten!")
+        s.wait_text(map_tracing.MEASURE_START)
+        s.click(100, 100)
+        s.wait_text(NEXT_POINT)
+        s.click(200, 100)
+        s.wait_text("0,500 km", control=display)
+        s.key("space")
+        s.wait_text(map_tracing.MEASURE_PAUSED)
+        s.move(150, 300)
+        s.xdotool("mousedown", "3")  # a drag, as of a map, while paused
+        s.move(250, 500)
+        s.xdotool("mouseup", "3")
+        s.click(250, 500)  # a press during the pause sets no point
+        s.pause(0.3)
+        self.assertEqual(s.control_text(display), "0,500 km")
+        s.key("space")
+        s.wait_text(NEXT_POINT)
+        s.click(100, 600)  # the first point of the new leg: no part for the jump
+        s.pause(0.3)
+        self.assertEqual(s.control_text(display), "0,500 km")
+        s.click(200, 600)
+        s.wait_text("1,000 km", control=display)
+        s.key("Return")
+        self.assertEqual(map_tracing.wait_for_stop(s), map_tracing.MEASURE_DONE)
+        self.assertEqual(s.control_text(display), "1,000 km")
+
+    def test_the_menu_item_flips_and_saves_the_key(self):
+        s = Session.start(self)
+        self.s = s  # for the system-menu helper of the road test
+
+        def item():
+            request = "lastsysitem:%d" % s.window()["hwnd"]
+            return s.query(request)[request]
+
+        self.assertEqual(item()["text"], "Wegpunkte klicken")
+        self.assertFalse(item()["checked"])
+        for checked, key in [(True, "1"), (False, "0")]:
+            with self.subTest(checked=checked):
+                menu = test_road.DesktopRoadTest.open_system_menu(self)
+                if checked:
+                    s.screenshot("waypoints-switch-menu")
+                left, _, right, bottom = menu["rect"]
+                s.click((left + right) // 2, bottom - 12)  # the last item
+                s.wait_until(lambda: stored_keys(s).get("Wegpunkte") == key,
+                             what="key Wegpunkte=%s" % key)
+                self.assertEqual(item()["checked"], checked)
+        self.assertEqual(stored_keys(s), {"Wegpunkte": "0"})
 
 
 if __name__ == "__main__":
