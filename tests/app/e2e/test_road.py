@@ -83,13 +83,7 @@ class DesktopRoadTest(unittest.TestCase):
 
     def open_system_menu(self):
         """Right-click on the caption: the window menu opens; returns its popup window."""
-        w = self.s.window()
-        left, top, _, _ = w["rect"]
-        self.s.move(left + 40, (top + w["origin"][1]) // 2)
-        self.s.xdotool("click", "3")
-        return self.s.wait_until(
-            lambda: [m for m in self.s.top_windows() if m["class"] == "#32768" and m["visible"]],
-            what="the system menu")[0]
+        return map_tracing.open_system_menu(self.s)
 
     def switch(self):
         """The road switch: the item before "Wegpunkte klicken", the system menu's last."""

@@ -1,75 +1,46 @@
 """Measuring click by click ("Wegpunkte klicken", key Wegpunkte=1) on the real program under
-Wine: the Landstraße L 312 of the sample map in the map viewer, clicked at its ends and every
-200 to 300 px of road up to 2 px beside it, gives its length within 0.5 % with "Straße
-gefolgt!"; while the cursor rests further along the road the display counts the live part. On
+Wine: the Landstraße L 312 and the mountain road K 7 (from its junction with the L 312) of the
+sample map in the map viewer, each clicked at its ends and every 200 to 300 px of road up to
+2 px beside it, give their lengths within 0.5 % with "Straße gefolgt!"; while the cursor rests
+at the end before the last click the display counts the live part. On
 the bare desktop with Strasse=0 the parts are straight lines, summed exactly; Backspace takes
 back the last point; a pause (with a right-button drag meanwhile) adds nothing for the jump; the
 menu item flips and writes the key. The figures are printed, so they show in the test log."""
 import os
-import random
 import unittest
 
 import map_tracing
-import test_road
 from kelvaro_e2e import Session, build_dir, stored_keys
 
 TOLERANCE = 0.5  # per cent of the true length
-ROAD = "L312"
+ROADS = ["L312", "K7"]  # a long straight road, and the mountain road from its junction
+SEED = 5  # of the waypoints' places
 CLICKS = "[Einstellung]\nWegpunkte=1\n"
-NEXT_POINT = "Meldung: Klick = Wegpunkt, Eingabe = Ende"
-
-
-def clicks_along(points, seed=5):
-    """The road's ends and points every 200 to 300 px of road, each up to 2 px across it."""
-    rng = random.Random(seed)
-    along = map_tracing.points_along(points, 1)
-    out, at = [along[0]], 0
-    while at + 300 < len(along) - 1:
-        at += rng.randint(200, 300)
-        out.append(along[at])
-    out.append(along[-1])
-    return [(x + rng.uniform(-1.4, 1.4), y + rng.uniform(-1.4, 1.4)) for x, y in out]
+NEXT_POINT = map_tracing.NEXT_WAYPOINT
 
 
 class WaypointMapTest(unittest.TestCase):
-    def test_the_landstrasse_clicked_point_by_point(self):
+    def test_two_roads_clicked_point_by_point(self):
         tools = os.path.join(build_dir(), "tools")
         record = map_tracing.read_record(os.path.join(tools, "wanderkarte.txt"))
         s, origin = map_tracing.start_on_map(self, os.path.join(tools, "wanderkarte.png"),
                                              settings=CLICKS)
         map_tracing.move_aside(s)
         map_tracing.set_scale_from_bar(s, origin, record)
-        road = record["roads"][ROAD]
-        display = map_tracing.distance_display(s)
-        clicks = [map_tracing.on_screen(origin, p) for p in clicks_along(road["points"])]
-        s.click_control("Messung starten!")
-        s.wait_text(map_tracing.MEASURE_START)
-        s.click(*clicks[0])
-        s.wait_text(NEXT_POINT)
-        for point in clicks[1:-1]:
-            s.move(*point)
-            s.pause(0.5)
-            s.click(*point)
-            s.pause(0.5)
-        # The cursor resting further along the road: the live part is counted.
-        before = map_tracing.text_metres(s.control_text(display))
-        s.move(*clicks[-1])
-        s.pause(1.0)
-        live = map_tracing.text_metres(s.control_text(display))
-        s.screenshot("waypoints-live")
-        self.assertGreater(live, before)
-        s.click(*clicks[-1])
-        s.pause(0.5)
-        s.key("Return")
-        message = map_tracing.wait_for_stop(s)
-        s.screenshot("waypoints-done")
-        text = s.control_text(display)
-        error = map_tracing.difference(text, road["length_m"])
-        print("%s clicked at %d points: %s, true %.3f km, %+.2f %%, %s"
-              % (road["name"], len(clicks), text, road["length_m"] / 1000, error, message),
-              flush=True)
-        self.assertEqual(message, map_tracing.ROAD_DONE)
-        self.assertLess(abs(error), TOLERANCE)
+        for name in ROADS:
+            with self.subTest(road=name):
+                road = record["roads"][name]
+                clicks = len(map_tracing.waypoints_along(road["points"], SEED))
+                m = map_tracing.measure_road_by_clicks(s, origin, road, SEED,
+                                                       "waypoints-live-" + name)
+                s.screenshot("waypoints-done-" + name)
+                print(map_tracing.describe_clicked(m, clicks), flush=True)
+                print("while the cursor rested at the end before the last click: %s"
+                      % m.hand_text, flush=True)
+                self.assertEqual(m.message, map_tracing.ROAD_DONE)
+                self.assertLess(abs(m.difference), TOLERANCE)
+                # The live part was counted: resting at the end showed the whole length.
+                self.assertEqual(m.hand_text, m.text)
 
 
 class WaypointDesktopTest(unittest.TestCase):
@@ -127,7 +98,6 @@ class WaypointDesktopTest(unittest.TestCase):
 
     def test_the_menu_item_flips_and_saves_the_key(self):
         s = Session.start(self)
-        self.s = s  # for the system-menu helper of the road test
 
         def item():
             request = "lastsysitem:%d" % s.window()["hwnd"]
@@ -137,7 +107,7 @@ class WaypointDesktopTest(unittest.TestCase):
         self.assertFalse(item()["checked"])
         for checked, key in [(True, "1"), (False, "0")]:
             with self.subTest(checked=checked):
-                menu = test_road.DesktopRoadTest.open_system_menu(self)
+                menu = map_tracing.open_system_menu(s)
                 if checked:
                     s.screenshot("waypoints-switch-menu")
                 left, _, right, bottom = menu["rect"]
