@@ -15,24 +15,34 @@
 #                              (default $KELVARO_SCREEN, else 1024x768) on a free display,
 #                              waits until it accepts clients and exports DISPLAY
 #   kelvaro_display_down       stops the Xvfb that kelvaro_display_up started (if any)
-#   kelvaro_wine_down          stops the wineserver of $WINEPREFIX and every Wine process of it
+#   kelvaro_wine_down          stops the wineserver of $WINEPREFIX and every Wine process of it,
+#                              and returns once none is left
 # Command line:
 #   bash scripts/wine-env.sh prefix <prefix dir> [--fake-browser SCRIPT]
 #       creates the prefix once and prints the environment a Wine process of it needs, one
 #       NAME=value line each (WINEPREFIX, WINEDEBUG, WINEARCH, WINEDLLOVERRIDES)
-#   bash scripts/wine-env.sh display [WxH]
+#   bash scripts/wine-env.sh display [WxH] [--log FILE]
 #       starts a new Xvfb display, prints DISPLAY=:N and KELVARO_XVFB_PID=PID once it accepts
 #       clients, and keeps it until the command's standard input closes (or it gets SIGTERM);
 #       then it stops the display and waits until it is gone, so the display lives exactly as
-#       long as the process that holds the command's input
+#       long as the process that holds the command's input. --log: the server's output goes to
+#       FILE (else nowhere)
 #   bash scripts/wine-env.sh down <prefix dir>
-#       stops the prefix's wineserver and every Wine process of it, and waits for that
+#       stops the prefix's wineserver and every Wine process of it, and waits until none is left
 #
 # Facts the functions keep:
 # - A prefix's dosdevices/z: links to "/": never search a tree that holds a prefix recursively.
 # - A wineserver outlives its programs for a while and keeps talking to the display its first
 #   program had: stop it (kelvaro_wine_down / down) before programs of the same prefix run on
-#   another display.
+#   another display. `wineserver -w` returns when the server has ended, not its programs: a
+#   program still starting then starts a server of its own, on the old display. "down" waits
+#   until no Wine process of the prefix is left.
+# - A prefix is ready when Wine does not update it at the next start: its .update-timestamp
+#   holds the time of Wine's wine.inf. Otherwise the next program's start runs the update
+#   first (a minute and more on a busy machine), and stopping it half-way leaves it to the
+#   start after. The prefix is made or updated here, under the lock, never by a test's program.
+# - An X server resets when its last client disconnects and drops the clients that connected
+#   meanwhile ("unable to open display"): the displays here never reset (-noreset).
 # - Debian's Wine does not find its own fonts (fonts-wine, /usr/share/wine/fonts) by itself:
 #   without them "MS Sans Serif", Tahoma and Marlett (the caption buttons' glyphs) are missing.
 #   A copy in the prefix's Fonts folder is found; existing prefixes get it too.
@@ -64,6 +74,22 @@ kelvaro_wine_fonts() {
   fi
 }
 
+kelvaro_wine_inf() {  # prints the path of Wine's wine.inf, if it can be found
+  local f
+  for f in /usr/share/wine/wine.inf /usr/share/wine/wine/wine.inf /usr/local/share/wine/wine.inf; do
+    [ -f "$f" ] && { echo "$f"; return 0; }
+  done
+  return 1
+}
+
+kelvaro_prefix_current() {  # <prefix dir>: Wine will not update the prefix at its next start
+  local inf stamp
+  [ -f "$1/system.reg" ] || return 1
+  inf="$(kelvaro_wine_inf)" || return 0
+  stamp="$(tr -dc '0-9a-z' <"$1/.update-timestamp" 2>/dev/null)"
+  [ "$stamp" = disable ] || [ "$stamp" = "$(stat -c %Y "$inf")" ]
+}
+
 kelvaro_prefix_at() {  # <prefix dir> [--fake-browser SCRIPT]
   local prefix="$1" browser=""
   shift
@@ -80,10 +106,15 @@ kelvaro_prefix_at() {  # <prefix dir> [--fake-browser SCRIPT]
   (
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
-      env -u DISPLAY timeout 180 wine wineboot -i >/dev/null 2>&1 || true
-      env -u DISPLAY timeout 60 wineserver -w || true
+      env -u DISPLAY timeout 600 wine wineboot -i >/dev/null 2>&1 || true
+      env -u DISPLAY timeout 120 wineserver -w || true
     fi
-    [ -f "$prefix/system.reg" ] || exit 1
+    # A prefix whose making or update was cut short: updated now, not at a test's start.
+    if ! kelvaro_prefix_current "$prefix"; then
+      env -u DISPLAY timeout 600 wine wineboot -u >/dev/null 2>&1 || true
+      env -u DISPLAY timeout 120 wineserver -w || true
+    fi
+    kelvaro_prefix_current "$prefix" || exit 1
     if [ -n "$browser" ] && [ "$(cat "$prefix/.kelvaro-browser" 2>/dev/null)" != "$browser" ]; then
       env -u DISPLAY timeout 60 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers \
         /t REG_SZ /d "$browser" /f >/dev/null 2>&1 || exit 1
@@ -105,25 +136,29 @@ kelvaro_wine_prefix() {  # <build dir> [--fake-browser SCRIPT]
 }
 
 kelvaro_alive() {  # <pid>: the process runs (a zombie that waits for its parent does not)
-  local state
-  state="$(sed -E 's/.*\) ([A-Za-z]).*/\1/' "/proc/$1/stat" 2>/dev/null)" || return 1
+  local stat state
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  state="${stat##*) }"
+  state="${state%% *}"
   [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
 }
 
 # Starts Xvfb on a display number it picks itself (-displayfd: the server takes the first
-# free number and writes it once it accepts clients, so two starts at once never collide).
-# Sets KELVARO_XVFB_PID and KELVARO_XVFB_DISPLAY; the server's output goes to /dev/null.
-kelvaro_start_xvfb() {  # <WxH>
-  local size="$1" ready
+# free number and writes it once it accepts clients, so two starts at once never collide),
+# never resetting (see above). Sets KELVARO_XVFB_PID and KELVARO_XVFB_DISPLAY; the server's
+# output goes to the log file, else to /dev/null. Waits up to a minute for a busy machine.
+kelvaro_start_xvfb() {  # <WxH> [log file]
+  local size="$1" log="${2:-/dev/null}" ready
   case "$size" in
     [1-9]*x[1-9]*) ;;
     *) echo "kelvaro: screen size must be WIDTHxHEIGHT, not $size" >&2; return 2 ;;
   esac
   ready="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$ready" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$ready" </dev/null \
+    >"$log" 2>&1 &
   KELVARO_XVFB_PID=$!
   local i
-  for i in $(seq 1 200); do
+  for i in $(seq 1 1200); do
     if grep -q '^[0-9][0-9]*$' "$ready" 2>/dev/null; then
       KELVARO_XVFB_DISPLAY=":$(cat "$ready")"
       rm -f "$ready"
@@ -137,6 +172,7 @@ kelvaro_start_xvfb() {  # <WxH>
   wait "$KELVARO_XVFB_PID" 2>/dev/null
   KELVARO_XVFB_PID=""
   echo "kelvaro: Xvfb did not start" >&2
+  [ "$log" = /dev/null ] || tail -n 20 "$log" | sed 's/^/  Xvfb: /' >&2
   return 1
 }
 
@@ -166,10 +202,37 @@ kelvaro_display_down() {
   fi
 }
 
+kelvaro_prefix_processes() {  # <prefix dir>: the pids of Wine's processes (programs, server)
+  local exe pid                # whose WINEPREFIX is exactly this prefix
+  find /proc -mindepth 2 -maxdepth 2 -name exe -lname '*/wine*' 2>/dev/null |
+    while read -r exe; do
+      pid="${exe#/proc/}"
+      pid="${pid%/exe}"
+      grep -qzxF -- "WINEPREFIX=$1" "/proc/$pid/environ" 2>/dev/null || continue
+      kelvaro_alive "$pid" && echo "$pid"
+    done
+}
+
 kelvaro_wine_down() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    wineserver -k 2>/dev/null || true
-    timeout 30 wineserver -w 2>/dev/null || true
+    local round left deadline
+    for round in 1 2 3 4 5; do
+      wineserver -k 2>/dev/null || true
+      timeout 60 wineserver -w 2>/dev/null || true
+      # Programs the server told to end may still be going, and one that was starting has
+      # found no server and started its own: give them 20 s, then end the rest by force.
+      deadline=$((SECONDS + 20))
+      while :; do
+        left="$(kelvaro_prefix_processes "$WINEPREFIX")"
+        [ -n "$left" ] || return 0
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.2
+      done
+      # shellcheck disable=SC2086
+      kill -9 $left 2>/dev/null || true
+    done
+    echo "kelvaro: Wine processes of $WINEPREFIX are left: $left" >&2
+    return 1
   fi
 }
 
@@ -189,7 +252,15 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
       done
       ;;
     display)
-      kelvaro_start_xvfb "${1:-$KELVARO_SCREEN}" || exit 1
+      size="$KELVARO_SCREEN"
+      log=/dev/null
+      while [ $# -gt 0 ]; do
+        case "$1" in
+          --log) log="$2"; shift 2 ;;
+          *) size="$1"; shift ;;
+        esac
+      done
+      kelvaro_start_xvfb "$size" "$log" || exit 1
       trap 'kelvaro_stop_xvfb "$KELVARO_XVFB_PID"; wait; exit 0' TERM INT HUP
       printf 'DISPLAY=%s\nKELVARO_XVFB_PID=%s\n' "$KELVARO_XVFB_DISPLAY" "$KELVARO_XVFB_PID"
       while read -r _; do :; done
