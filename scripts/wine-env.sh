@@ -114,11 +114,13 @@ kelvaro_prefix_at() {  # <prefix dir> [--fake-browser SCRIPT]
       env -u DISPLAY timeout 600 wine wineboot -u >/dev/null 2>&1 || true
       env -u DISPLAY timeout 120 wineserver -w || true
     fi
-    kelvaro_prefix_current "$prefix" || exit 1
+    [ -f "$prefix/system.reg" ] || exit 1
+    kelvaro_prefix_current "$prefix" ||
+      echo "kelvaro: Wine may still update the prefix $prefix at its next start" >&2
     if [ -n "$browser" ] && [ "$(cat "$prefix/.kelvaro-browser" 2>/dev/null)" != "$browser" ]; then
-      env -u DISPLAY timeout 60 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers \
+      env -u DISPLAY timeout 300 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers \
         /t REG_SZ /d "$browser" /f >/dev/null 2>&1 || exit 1
-      env -u DISPLAY timeout 60 wineserver -w || true
+      env -u DISPLAY timeout 120 wineserver -w || true
       printf '%s' "$browser" >"$prefix/.kelvaro-browser"
     fi
     kelvaro_wine_fonts
