@@ -205,14 +205,14 @@ kelvaro_display_down() {
 }
 
 kelvaro_prefix_processes() {  # <prefix dir>: the pids of Wine's processes (programs, server)
-  local exe pid                # whose WINEPREFIX is exactly this prefix
-  find /proc -mindepth 2 -maxdepth 2 -name exe -lname '*/wine*' 2>/dev/null |
-    while read -r exe; do
-      pid="${exe#/proc/}"
-      pid="${pid%/exe}"
-      grep -qzxF -- "WINEPREFIX=$1" "/proc/$pid/environ" 2>/dev/null || continue
-      kelvaro_alive "$pid" && echo "$pid"
-    done
+  local file pid               # whose WINEPREFIX is exactly this prefix
+  for file in $(grep -lszxF -- "WINEPREFIX=$1" /proc/[0-9]*/environ); do
+    pid="${file#/proc/}"
+    pid="${pid%/environ}"
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
+      */wine*) kelvaro_alive "$pid" && echo "$pid" ;;
+    esac
+  done
 }
 
 kelvaro_wine_down() {
