@@ -317,9 +317,17 @@ class WineDesktop:
         self._launches += 1
         run = Program(os.path.join(self.tmp, "run%03d.txt" % self._launches))
         run.report = self.report
-        self._desktop_run([os.path.join(self.helpers, "kelvaro_launch.exe"),
-                           windows_path(run.status_file), windows_path(program)] + list(arguments))
-        self.wait_started(run.status, what or "%s to start" % program, interval=0.01)
+        starter = self._desktop_run([os.path.join(self.helpers, "kelvaro_launch.exe"),
+                                     windows_path(run.status_file), windows_path(program)]
+                                    + list(arguments))
+
+        # The `wine explorer` of a launch ends once it has started the launcher (exit code 0);
+        # with another exit code the launcher never ran (Wine says why in the log).
+        def starter_failed():
+            code = starter.poll()
+            return code and "its `wine explorer` has ended with exit code %d" % code
+        self.wait_started(run.status, what or "%s to start" % program, interval=0.01,
+                          failed=starter_failed)
         return run
 
     def close(self):
