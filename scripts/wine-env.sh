@@ -17,6 +17,8 @@
 #   kelvaro_display_down       stops the Xvfb that kelvaro_display_up started (if any)
 #   kelvaro_wine_down          stops the wineserver of $WINEPREFIX and every Wine process of it,
 #                              and returns once none is left
+#   kelvaro_wine ARGS...       runs `wine ARGS...` with the address layout fixed (see below):
+#                              every Wine program here starts through it
 # Command line:
 #   bash scripts/wine-env.sh prefix <prefix dir> [--fake-browser SCRIPT]
 #       creates the prefix once and prints the environment a Wine process of it needs, one
@@ -29,6 +31,9 @@
 #       FILE (else nowhere)
 #   bash scripts/wine-env.sh down <prefix dir>
 #       stops the prefix's wineserver and every Wine process of it, and waits until none is left
+#   bash scripts/wine-env.sh wine ARGS...
+#       runs `wine ARGS...` as kelvaro_wine does, in the caller's environment and as the same
+#       process (exec), so the caller's process id is Wine's
 #
 # Facts the functions keep:
 # - A prefix's dosdevices/z: links to "/": never search a tree that holds a prefix recursively.
@@ -43,6 +48,14 @@
 #   start after. The prefix is made or updated here, under the lock, never by a test's program.
 # - An X server resets when its last client disconnects and drops the clients that connected
 #   meanwhile ("unable to open display"): the displays here never reset (-noreset).
+# - Wine maps the shared user data (KUSER_SHARED_DATA) at the fixed address 0x7ffe0000 when a
+#   process starts. Debian's wine64 is not position-independent: it sits at 0x7d000000, and
+#   with address randomisation the kernel starts its heap anywhere in the gigabyte above it,
+#   which holds 0x7ffe0000. Now and then the heap is already there, and the process dies at once
+#   ("failed to map the shared user data: c0000018", STATUS_CONFLICTING_ADDRESSES; seen about
+#   once in a hundred session starts of the end-to-end harness). Without randomisation the heap
+#   starts right after the program, far below. kelvaro_wine starts Wine so; the setting is
+#   inherited, so the wineserver and every program a Wine process starts get it too.
 # - Debian's Wine does not find its own fonts (fonts-wine, /usr/share/wine/fonts) by itself:
 #   without them "MS Sans Serif", Tahoma and Marlett (the caption buttons' glyphs) are missing.
 #   A copy in the prefix's Fonts folder is found; existing prefixes get it too.
@@ -55,6 +68,8 @@
 # before keep their place in front.
 KELVARO_DLL_OVERRIDES="mscoree=;mshtml="
 KELVARO_SCREEN="${KELVARO_SCREEN:-1024x768}"
+# This file, for commands that need a program rather than a function (timeout).
+KELVARO_WINE_ENV="$(readlink -f "${BASH_SOURCE[0]}")"
 
 kelvaro_wine_variables() {  # <prefix dir>: exports the variables of a Wine process
   export WINEPREFIX="$1"
@@ -65,6 +80,25 @@ kelvaro_wine_variables() {  # <prefix dir>: exports the variables of a Wine proc
     ";;") export WINEDLLOVERRIDES="$KELVARO_DLL_OVERRIDES" ;;
     *) export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$KELVARO_DLL_OVERRIDES" ;;
   esac
+}
+
+# Where the kernel refuses a fixed layout (some container sandboxes forbid the personality
+# flag), Wine runs as before. Decided once per process tree (KELVARO_FIXED_LAYOUT, exported).
+kelvaro_fixed_layout() {  # succeeds when Wine is to start with the address layout fixed
+  if [ -z "${KELVARO_FIXED_LAYOUT:-}" ]; then
+    KELVARO_FIXED_LAYOUT=no
+    setarch "$(uname -m)" -R true 2>/dev/null && KELVARO_FIXED_LAYOUT=yes
+    export KELVARO_FIXED_LAYOUT
+  fi
+  [ "$KELVARO_FIXED_LAYOUT" = yes ]
+}
+
+kelvaro_wine() {  # <wine arguments>
+  if kelvaro_fixed_layout; then
+    setarch "$(uname -m)" -R wine "$@"
+  else
+    wine "$@"
+  fi
 }
 
 kelvaro_wine_fonts() {
@@ -106,20 +140,21 @@ kelvaro_prefix_at() {  # <prefix dir> [--fake-browser SCRIPT]
   (
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
-      env -u DISPLAY timeout 600 wine wineboot -i >/dev/null 2>&1 || true
+      env -u DISPLAY timeout 600 bash "$KELVARO_WINE_ENV" wine wineboot -i >/dev/null 2>&1 || true
       env -u DISPLAY timeout 120 wineserver -w || true
     fi
     # A prefix whose making or update was cut short: updated now, not at a test's start.
     if ! kelvaro_prefix_current "$prefix"; then
-      env -u DISPLAY timeout 600 wine wineboot -u >/dev/null 2>&1 || true
+      env -u DISPLAY timeout 600 bash "$KELVARO_WINE_ENV" wine wineboot -u >/dev/null 2>&1 || true
       env -u DISPLAY timeout 120 wineserver -w || true
     fi
     [ -f "$prefix/system.reg" ] || exit 1
     kelvaro_prefix_current "$prefix" ||
       echo "kelvaro: Wine may still update the prefix $prefix at its next start" >&2
     if [ -n "$browser" ] && [ "$(cat "$prefix/.kelvaro-browser" 2>/dev/null)" != "$browser" ]; then
-      env -u DISPLAY timeout 300 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers \
-        /t REG_SZ /d "$browser" /f >/dev/null 2>&1 || exit 1
+      env -u DISPLAY timeout 300 bash "$KELVARO_WINE_ENV" wine reg add \
+        'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$browser" /f >/dev/null 2>&1 ||
+        exit 1
       env -u DISPLAY timeout 120 wineserver -w || true
       printf '%s' "$browser" >"$prefix/.kelvaro-browser"
     fi
@@ -274,8 +309,13 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
       kelvaro_wine_variables "$(readlink -m "$1")"
       kelvaro_wine_down
       ;;
+    wine)
+      [ $# -ge 1 ] || { echo "usage: $0 wine ARGS..." >&2; exit 2; }
+      kelvaro_fixed_layout && exec setarch "$(uname -m)" -R wine "$@"
+      exec wine "$@"
+      ;;
     *)
-      echo "usage: $0 prefix|display|down ..." >&2
+      echo "usage: $0 prefix|display|down|wine ..." >&2
       exit 2
       ;;
   esac

@@ -1,8 +1,11 @@
 """The harness itself: a session whose start cannot succeed fails as soon as that is certain,
 and its error says why, with what the desktop's processes did and Wine's own messages, instead
-of waiting out its bound and saying only what did not come."""
+of waiting out its bound and saying only what did not come. Every Wine process of a session
+runs with the address layout fixed (wine-env.sh says why)."""
 import os
+import platform
 import signal
+import subprocess
 import time
 import unittest
 
@@ -60,6 +63,34 @@ class FailedStart(unittest.TestCase):
                 self.assertEqual(prefix_processes(s.prefix), [])
                 if not os.environ.get("KELVARO_E2E_KEEP"):
                     self.assertFalse(os.path.exists(s.tmp))
+
+
+ADDR_NO_RANDOMIZE = 0x0040000  # Linux personality flag
+
+
+def personality(pid):
+    with open("/proc/%d/personality" % pid) as f:
+        return int(f.read(), 16)
+
+
+class FixedLayout(unittest.TestCase):
+    def test_every_wine_process_of_a_session_runs_with_the_address_layout_fixed(self):
+        if subprocess.run(["setarch", platform.machine(), "-R", "true"],
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("the kernel refuses a fixed address layout here")
+        s = Session.start(self)
+        processes = prefix_processes(s.prefix)
+        commands = " ".join(command for _, command in processes)
+        # The desktop's programs, the programs they started and the wineserver.
+        for name in ("explorer", "kelvaro_probe.exe", "Kelvaro.exe", "wineserver"):
+            self.assertIn(name, commands)
+        for pid, command in processes:
+            try:
+                flags = personality(pid)
+            except OSError:
+                continue  # ended meanwhile
+            self.assertTrue(flags & ADDR_NO_RANDOMIZE, "%d %s: personality %#x"
+                            % (pid, command, flags))
 
 
 if __name__ == "__main__":

@@ -54,6 +54,9 @@ REPORT_LINES = 15  # lines of each log in a failure's report
 _ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 WINE_ENV = os.path.join(_ROOT, "scripts", "wine-env.sh")
 WINE_VARIABLES = ("WINEPREFIX", "WINEDEBUG", "WINEARCH", "WINEDLLOVERRIDES")
+# `wine` as every Wine program here starts: through wine-env.sh, which fixes the address layout
+# (Wine could otherwise not map its shared user data now and then); the process is Wine's.
+WINE = ["bash", WINE_ENV, "wine"]
 
 
 def build_dir():
@@ -304,8 +307,8 @@ class WineDesktop:
         name = os.path.basename(command[0].replace("\\", "/"))
         log_path = os.path.join(self.tmp, "wine-%02d-%s.log" % (len(self._processes) + 1, name))
         with open(log_path, "wb") as log:
-            p = subprocess.Popen(["wine", "explorer",
-                                  "/desktop=%s,%dx%d" % ((self.desktop_name,) + SCREEN)] + command,
+            p = subprocess.Popen(WINE + ["explorer", "/desktop=%s,%dx%d"
+                                         % ((self.desktop_name,) + SCREEN)] + command,
                                  cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
                                  stderr=subprocess.STDOUT, start_new_session=True)
         self._processes.append((p, " ".join([name] + command[1:]), log_path))
