@@ -158,7 +158,7 @@ desktop="/desktop=Kelvaro,$size"
 # The viewer first: Windows keeps Kelvaro above all other windows, but Wine's virtual desktop
 # draws a window opened (or clicked) later over it. Kelvaro starts only once the viewer shows
 # the map; when it cannot, the script says why and stops the viewer and its message.
-wine explorer "$desktop" "$build/tools/Kartenansicht.exe" "Z:${picture//\//\\}" \
+kelvaro_wine explorer "$desktop" "$build/tools/Kartenansicht.exe" "Z:${picture//\//\\}" \
   >/dev/null 2>"$viewer_errors" &
 desktop_job=$!
 if ! wait_for_map_window; then
@@ -167,7 +167,7 @@ if ! wait_for_map_window; then
   viewer_reason | sed 's/^/  /' >&2
   exit 1
 fi
-wine explorer "$desktop" Kelvaro.exe >/dev/null 2>&1
+kelvaro_wine explorer "$desktop" Kelvaro.exe >/dev/null 2>&1
 kelvaro="$(wait_for_window_of kelvaro.exe)" ||
   { echo "run: Kelvaro did not appear" >&2; exit 1; }
 echo "run: Kelvaro and $picture in a desktop of $size on $DISPLAY; close Kelvaro to end"

@@ -173,14 +173,21 @@ run_package() {
 }
 
 mkdir -p "$builds"
+stage_times=()
 for stage in "${stages[@]}"; do
   case "$stage" in
-    native|i386|fuzz|win64|win32|package) "run_$stage" || failed_stages+=("$stage") ;;
+    native|i386|fuzz|win64|win32|package)
+      started=$SECONDS
+      "run_$stage" || failed_stages+=("$stage")
+      stage_times+=("$stage $((SECONDS - started)) s")
+      ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
 done
 
 echo
+# How long each stage took (building included), and the whole command with the installs.
+echo "times: $(IFS=,; echo "${stage_times[*]}" | sed 's/,/, /g'); all $SECONDS s"
 if [ ${#failed_stages[@]} -gt 0 ]; then
   echo "failed stages: ${failed_stages[*]}"
 fi

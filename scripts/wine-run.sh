@@ -18,6 +18,6 @@ while [ "$build" != "/" ] && [ ! -f "$build/CMakeCache.txt" ]; do build="$(dirna
 kelvaro_wine_prefix "$build"
 kelvaro_display_up || exit 1
 trap kelvaro_display_down EXIT
-wine "$exe" "$@"
+kelvaro_wine "$exe" "$@"
 rc=$?
 exit $rc

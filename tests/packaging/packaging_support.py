@@ -230,7 +230,8 @@ class WinePrefix:
         self.drive_c = os.path.join(values["WINEPREFIX"], "drive_c")
 
     def wine(self, *args, timeout=300):
-        return run(["wine"] + list(args), env=self.env, timeout=timeout)
+        # Through wine-env.sh, as every Wine program of the tests (a fixed address layout).
+        return run(["bash", WINE_ENV, "wine"] + list(args), env=self.env, timeout=timeout)
 
     def down(self):
         subprocess.run(["bash", WINE_ENV, "down", self.path], env=self.env,

@@ -153,12 +153,16 @@ class Session(WineDesktop):
         self._run = self.launch(self.program, what="the program to start")
         status = self._run.status()
         if "error" in status:
-            raise RuntimeError("%s did not start: %r" % (self.program, status))
+            raise RuntimeError("%s did not start: %r%s" % (self.program, status, self.report()))
         self.pid = status["pid"]
         if wait_centred:
-            self.wait_until(self._centred_window, timeout=60, what="the centred measuring window",
-                            interval=0.01)
+            self.wait_started(self._centred_window, "the centred measuring window", interval=0.01,
+                              failed=self._ended_early)
             self.centred_at = time.time()
+
+    def _ended_early(self):
+        status = self._run.status()
+        return "exit" in status and "the program has ended with exit code %d" % status["exit"]
 
     # ----- waiting --------------------------------------------------------------------------
     def _centred_window(self):
