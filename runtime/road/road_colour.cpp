@@ -32,6 +32,17 @@ constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxSamplesTested = 64;
 constexpr double kMinSpread = 16.0, kMaxSpread = 90.0;
 
+// Whether two colours are of one ink: squared, to spare the square root in the window counts.
+bool OneInk(std::uint32_t a, std::uint32_t b) {
+    const std::int32_t dr =
+        static_cast<std::int32_t>((a >> 16) & 0xFF) - static_cast<std::int32_t>((b >> 16) & 0xFF);
+    const std::int32_t dg =
+        static_cast<std::int32_t>((a >> 8) & 0xFF) - static_cast<std::int32_t>((b >> 8) & 0xFF);
+    const std::int32_t db =
+        static_cast<std::int32_t>(a & 0xFF) - static_cast<std::int32_t>(b & 0xFF);
+    return dr * dr + dg * dg + db * db <= static_cast<std::int32_t>(kSameColour * kSameColour);
+}
+
 struct Counted {
     std::uint32_t rgb;
     std::int32_t count;
@@ -76,7 +87,7 @@ std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std
         for (std::int32_t x = std::max(0, c.x - radius); x <= std::min(p.width - 1, c.x + radius);
              ++x) {
             ++all;
-            if (ColourDistance(row[x], rgb) <= kSameColour) {
+            if (OneInk(row[x], rgb)) {
                 ++n;
             }
         }
@@ -89,7 +100,7 @@ std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std
 
 bool Same(const ScreenPicture& p, std::int32_t x, std::int32_t y, std::uint32_t rgb) {
     return x >= 0 && y >= 0 && x < p.width && y < p.height &&
-           ColourDistance(p.pixels[static_cast<std::size_t>(y) * p.width + x], rgb) <= kSameColour;
+           OneInk(p.pixels[static_cast<std::size_t>(y) * p.width + x], rgb);
 }
 
 // The width of the colour at the pixel of it nearest a point: its shortest run through that
