@@ -1,5 +1,6 @@
 // Choosing the road's colour. Among the colours close to the start click, a colour is dropped
-// when it is background (it fills much of the neighbourhood of a click), when it is missing
+// when it is background (it fills much of the neighbourhood of a click, a neighbourhood a few
+// times as wide as the colour runs across at the start click), when it is missing
 // near the end click, or when it is missing near most trace samples; of the rest the one with
 // most pixels near the clicks and the samples wins, so a road's fill beats its thinner casing.
 // A road leaving a junction may begin some way from a click in the middle of the other road,
@@ -21,11 +22,26 @@ constexpr std::int32_t kClickRadius = 16;   // candidates come from this near th
                                             // and the road must reach this near the end click
 constexpr std::int32_t kSampleRadius = 14;  // and this near the trace samples
 constexpr double kSampleShare = 0.6;        // near at least this share of them
-constexpr std::int32_t kAreaRadius = 20;    // the 41 x 41 window of the background test
-constexpr double kBackgroundShare = 0.4;    // a colour filling more of it is background
+// The window of the background test grows with the colour's width at the start click, so that
+// a wide road's own fill at a junction stays under the share while the land stays over it.
+constexpr std::int32_t kAreaRadius = 20;     // px: the least window, 41 x 41
+constexpr std::int32_t kMaxAreaRadius = 40;  // px: the largest, 81 x 81
+constexpr double kAreaWidths = 2.5;          // the window's radius in widths at the click
+constexpr double kBackgroundShare = 0.4;     // a colour filling more of it is background
 constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxSamplesTested = 64;
 constexpr double kMinSpread = 16.0, kMaxSpread = 90.0;
+
+// Whether two colours are of one ink: squared, to spare the square root in the window counts.
+bool OneInk(std::uint32_t a, std::uint32_t b) {
+    const std::int32_t dr =
+        static_cast<std::int32_t>((a >> 16) & 0xFF) - static_cast<std::int32_t>((b >> 16) & 0xFF);
+    const std::int32_t dg =
+        static_cast<std::int32_t>((a >> 8) & 0xFF) - static_cast<std::int32_t>((b >> 8) & 0xFF);
+    const std::int32_t db =
+        static_cast<std::int32_t>(a & 0xFF) - static_cast<std::int32_t>(b & 0xFF);
+    return dr * dr + dg * dg + db * db <= static_cast<std::int32_t>(kSameColour * kSameColour);
+}
 
 struct Counted {
     std::uint32_t rgb;
@@ -71,7 +87,7 @@ std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std
         for (std::int32_t x = std::max(0, c.x - radius); x <= std::min(p.width - 1, c.x + radius);
              ++x) {
             ++all;
-            if (ColourDistance(row[x], rgb) <= kSameColour) {
+            if (OneInk(row[x], rgb)) {
                 ++n;
             }
         }
@@ -82,9 +98,52 @@ std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std
     return n;
 }
 
-bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb) {
+bool Same(const ScreenPicture& p, std::int32_t x, std::int32_t y, std::uint32_t rgb) {
+    return x >= 0 && y >= 0 && x < p.width && y < p.height &&
+           OneInk(p.pixels[static_cast<std::size_t>(y) * p.width + x], rgb);
+}
+
+// The width of the colour at the pixel of it nearest a point: its shortest run through that
+// pixel across the four main directions (diagonal runs counted in px); 0 when it is not near.
+double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb) {
+    Pixel at{0, 0};
+    std::int64_t best = -1;
+    for (std::int32_t y = c.y - kClickRadius; y <= c.y + kClickRadius; ++y) {
+        for (std::int32_t x = c.x - kClickRadius; x <= c.x + kClickRadius; ++x) {
+            const std::int64_t d =
+                std::int64_t(x - c.x) * (x - c.x) + std::int64_t(y - c.y) * (y - c.y);
+            if ((best < 0 || d < best) && Same(p, x, y, rgb)) {
+                best = d;
+                at = {x, y};
+            }
+        }
+    }
+    if (best < 0) {
+        return 0.0;
+    }
+    const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    double width = 1e9;
+    for (const auto& d : dirs) {
+        std::int32_t run = 1;
+        for (int sign = -1; sign <= 1; sign += 2) {
+            for (std::int32_t k = 1; k <= 2 * kMaxAreaRadius; ++k) {
+                if (!Same(p, at.x + sign * k * d[0], at.y + sign * k * d[1], rgb)) {
+                    break;
+                }
+                ++run;
+            }
+        }
+        width = std::min(width, run * (d[0] != 0 && d[1] != 0 ? std::sqrt(2.0) : 1.0));
+    }
+    return width;
+}
+
+// A colour filling more than a share of a window around a point, sized from its width there.
+bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb, double width) {
     std::int32_t all = 0;
-    const std::int32_t n = CountNear(p, c, kAreaRadius, rgb, &all);
+    const std::int32_t radius = std::clamp(
+        static_cast<std::int32_t>(std::lround(kAreaWidths * width)), kAreaRadius, kMaxAreaRadius);
+    const std::int32_t n = CountNear(p, c, radius, rgb, &all);
     return all > 0 && n > kBackgroundShare * all;
 }
 
@@ -130,7 +189,9 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     bool found = false;
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
-        if (c.count < 3 || Background(picture, start, c.rgb) || Background(picture, end, c.rgb)) {
+        const double width = WidthNear(picture, start, c.rgb);
+        if (c.count < 3 || Background(picture, start, c.rgb, width) ||
+            Background(picture, end, c.rgb, width)) {
             continue;
         }
         const std::int32_t atEnd = CountNear(picture, end, kClickRadius, c.rgb, nullptr);
@@ -152,6 +213,7 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
             found = true;
             best = score;
             colour->rgb = c.rgb;
+            colour->clickWidth = width;
         }
     }
     if (found) {

@@ -22,6 +22,8 @@ constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
 // On a thin road (a line or two of pixels) drawn with soft edges the clicks are carried onto
 // its middle less exactly; on a short one that alone can be more than 0.5 % of its length.
 constexpr double kThinRoad = 3.0, kMinThinLength = 150.0;  // px
+// The line's road width against the colour's width at the start click, on a road that wide.
+constexpr double kMinClickWidthShare = 0.5, kWideClick = 6.0;  // px
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
                    RoadResult* result, road::TrustFigures* figures) {
     if (trace.size() < 2) {
@@ -101,6 +103,12 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         return verdict;
     }
     *figures = road::MeasureTrust(ends, samples, line.roadWidth);
+    // A line on a road much narrower than the road's colour is at the start click runs along
+    // a part of it: beside a name written on it, or on a narrower road next to it.
+    if (colour.clickWidth > kWideClick &&
+        line.roadWidth < kMinClickWidthShare * colour.clickWidth) {
+        return kRoadNotSure;
+    }
     if (!road::TrustLine(*figures, line.roadWidth)) {
         return kRoadNotSure;
     }

@@ -24,6 +24,7 @@ struct Point {
 struct RoadColour {
     std::uint32_t rgb = 0;
     double spread = 1.0;
+    double clickWidth = 0.0;  // the colour's width at the start click, px (0: not measured)
 };
 
 // Colour distance (Euclidean in RGB) between two 0x00RRGGBB values.
