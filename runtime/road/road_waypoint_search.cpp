@@ -24,7 +24,7 @@ constexpr std::int32_t kFieldMargin = 32;  // what BuildRoadField adds around it
 constexpr std::int32_t kRowSpacing = 38;   // corridor rows: every pixel within the radius
 constexpr std::int32_t kMaxBoxWidth = 3840 - 2 * kFieldMargin;
 constexpr std::int32_t kMaxBoxHeight = 2160 - 2 * kFieldMargin;
-constexpr std::uint8_t kBridge = 10;  // px off the road the search may go
+constexpr std::uint8_t kBridge = 18;  // px off the road the search may go: half a shield
 
 struct Open {
     float cost;
