@@ -50,4 +50,37 @@ TEST(RoadWaypoints, EveryStreetOfTheTownPlanClickByClick) {
     ExpectEveryRoadWithinTolerance("stadtplan");
 }
 
+// A point set on a shield or a name lying on the street, in its middle: the route through it
+// is still followed within the tolerance, so the point was placed on the centre line.
+TEST(RoadWaypoints, APointOnAShieldOrANameIsPlacedOnTheStreet) {
+    TestMap map;
+    ASSERT_TRUE(LoadTestMap(KELVARO_ROAD_PICTURES, "stadtplan", -37, 52, &map));
+    struct Case {
+        const char* street;
+        double fraction;  // where the label's middle lies along the street
+        const char* what;
+    };
+    const Case cases[] = {{"HS", 0.45, "shield B 27"},   {"BH", 0.6, "shield L 52"},
+                          {"LA", 0.3, "shield K 71"},    {"SC", 0.85, "shield L 52"},
+                          {"HS", 0.72, "name on it"},    {"LA", 0.55, "name along it"},
+                          {"BH", 0.35, "name along it"}, {"RS", 0.8, "name along it"}};
+    for (const Case& c : cases) {
+        const TestRoad& road = map.roads.at(c.street);
+        const double total = PolylineLength(road.points), at = c.fraction * total;
+        const RoadPoint label = Piece(road.points, at, at + 1.0).front();
+        std::vector<RoadPoint> clicks = ClicksAlong(road, map.picture, 7u);
+        clicks = {clicks.front(),
+                  {std::round(label.x) + map.picture.left, std::round(label.y) + map.picture.top},
+                  clicks.back()};
+        const ClickedRoute route = MeasureClicked(map.picture, road, clicks);
+        EXPECT_EQ(route.verdict, kRoadFollowed)
+            << c.street << " " << c.what << " click " << route.refusedAt;
+        if (route.verdict == kRoadFollowed) {
+            EXPECT_LE(std::fabs(route.length - route.truth) / route.truth, kTolerance)
+                << c.street << " " << c.what << ": " << route.length << " px, true " << route.truth
+                << " px";
+        }
+    }
+}
+
 }  // namespace
