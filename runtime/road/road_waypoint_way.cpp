@@ -3,7 +3,8 @@
 // the start, then the checks and the centre line of road following: a chain that leaves the
 // road for too long, or whose cross-sections mostly miss the road, is refused, as is one much
 // longer than the straight distance (a wrong turn the user corrects with a point between); the
-// refined line is carried to the projections of the two points.
+// refined line is carried to the projections of the two points, and a line that jitters where
+// it runs straight (road_trust.cpp) is not sure.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -132,6 +133,19 @@ RoadVerdict Way(const WaypointState& s, RoadPoint to, RoadResult* result) {
     }
     if ((k - 1) / 2 == 1) {
         ends.insert(ends.begin(), s.start);
+    }
+    // Between two points there is no hand to judge the line against: the straight segment
+    // says nothing of a road that bends. The line itself, smoothed as a hand is, tells where
+    // it runs straight; there a line that threads through the letters of a name or bulges
+    // into a side street is longer than itself smoothed, and its length is not sure.
+    std::vector<Pixel> own;
+    own.reserve(ends.size());
+    for (const Point& p : ends) {
+        own.push_back({static_cast<std::int32_t>(std::lround(p.x)),
+                       static_cast<std::int32_t>(std::lround(p.y))});
+    }
+    if (!SmoothWhereStraight(MeasureTrust(ends, own, line.roadWidth))) {
+        return kRoadNotSure;
     }
     for (const Point& p : ends) {
         result->centreLine.push_back({p.x + s.screenLeft, p.y + s.screenTop});

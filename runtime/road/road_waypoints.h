@@ -47,5 +47,6 @@ WaypointSearch SearchTowards(const ScreenPicture& picture, RoadPoint start, Road
 // Anything but kRoadFollowed when there is none with certainty: the search found nothing,
 // `to` lies outside the box or away from every road reached (kRoadClicksOffLine), the way
 // leaves the road for too long (kRoadOffRoad) or is much longer than the straight distance
-// (kRoadNoPath). Then the line is empty and the length 0.
+// (kRoadNoPath), or jitters where it runs straight, through the letters of a name or into a
+// side street (kRoadNotSure). Then the line is empty and the length 0.
 RoadResult WayToPoint(const WaypointSearch& search, RoadPoint to);
