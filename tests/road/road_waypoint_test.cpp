@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "tests/road/road_waypoint_route.h"
 
@@ -79,6 +80,33 @@ TEST(RoadWaypoints, APointOnAShieldOrANameIsPlacedOnTheStreet) {
             EXPECT_LE(std::fabs(route.length - route.truth) / route.truth, kTolerance)
                 << c.street << " " << c.what << ": " << route.length << " px, true " << route.truth
                 << " px";
+        }
+    }
+}
+
+// Web-map roads where a way between two points threads through the letters of a name or
+// bulges into a side street: each route is refused or within the tolerance, never followed
+// with a wrong length.
+TEST(RoadWaypoints, AWayThatJittersIsNotFollowedWithAWrongLength) {
+    const std::pair<const char*, const char*> cases[] = {{"dorf_z17", "r1"},
+                                                         {"dorf_z17_s150", "r2"},
+                                                         {"dorf_z17_s150", "p1"},
+                                                         {"dorf_z18", "p1"},
+                                                         {"erlangen-vector-dpr1", "road-44"},
+                                                         {"erlangen-vector-dpr15", "path-6"},
+                                                         {"erlangen-vector-dpr15", "road-44"}};
+    for (const auto& [name, id] : cases) {
+        TestMap map;
+        ASSERT_TRUE(LoadTestMap(KELVARO_WEB_MAPS, name, 0, 0, &map));
+        const TestRoad& road = map.roads.at(id);
+        for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            const ClickedRoute route =
+                MeasureClicked(map.picture, road, ClicksAlong(road, map.picture, seed * 104729u));
+            if (route.verdict == kRoadFollowed) {
+                EXPECT_LE(std::fabs(route.length - route.truth) / route.truth, kTolerance)
+                    << name << " " << id << " seed " << seed << ": " << route.length << " px, true "
+                    << route.truth << " px";
+            }
         }
     }
 }
