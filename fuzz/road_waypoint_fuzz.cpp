@@ -46,7 +46,7 @@ RoadPoint NextPoint(Bytes& in, const ScreenPicture& p) {
 }
 
 void CheckWay(const RoadResult& way, const ScreenPicture& p) {
-    CHECK(way.verdict >= kRoadFollowed && way.verdict <= kRoadNotSure);
+    CHECK(way.verdict >= kRoadFollowed && way.verdict <= kRoadTooLarge);
     if (way.verdict != kRoadFollowed) {
         CHECK(way.centreLine.empty());
         CHECK(way.length == 0.0);

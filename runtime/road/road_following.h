@@ -35,8 +35,7 @@ enum RoadVerdict : std::int32_t {
     kRoadOffRoad,        // the way leaves the road for too long a stretch
     kRoadClicksOffLine,  // the start or end click lies beside the road
     kRoadTooLarge,       // more samples, a longer trace or a larger area than the search takes
-    kRoadNotSure,        // the line found does not agree with the hand's trace (click by
-                         // click: it jitters where it runs straight)
+    kRoadNotSure,        // the line found does not agree with the hand's trace
 };
 
 struct RoadResult {

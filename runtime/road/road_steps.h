@@ -121,9 +121,6 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
                           double roadWidth);
 // False when the figures say the line does not agree with the hand's trace.
 bool TrustLine(const TrustFigures& figures, double roadWidth);
-// The jitter part of TrustLine alone: false when the line, where the hand runs straight,
-// threads through letters or bulges into a side street.
-bool SmoothWhereStraight(const TrustFigures& figures);
 
 // road_following.cpp: FollowRoad, with the trust figures of a line found (zero otherwise).
 RoadResult FollowRoadJudged(const ScreenPicture& picture, const std::vector<TracePoint>& trace,

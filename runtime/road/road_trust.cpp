@@ -104,14 +104,11 @@ Nearest NearestOn(const std::vector<Point>& line, Point q, std::size_t from, std
 
 }  // namespace
 
-bool SmoothWhereStraight(const TrustFigures& f) {
-    return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter;
-}
-
 bool TrustLine(const TrustFigures& f, double roadWidth) {
-    return SmoothWhereStraight(f) && f.straightRatio >= kMinStraightRatio &&
-           f.straightRatio <= kMaxStraightRatio && f.lengthRatio >= kMinRatio &&
-           f.lengthRatio <= kMaxRatio && f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart &&
+    return f.jitter <= kMaxJitter && f.worstJitter <= kMaxStretchJitter &&
+           f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
+           f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
+           f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart &&
            (roadWidth < kWideRoad || f.worstApart <= 0.5 * roadWidth + kHandWobble);
 }
 

@@ -24,7 +24,7 @@ constexpr std::int32_t kFieldMargin = 32;  // what BuildRoadField adds around it
 constexpr std::int32_t kRowSpacing = 38;   // corridor rows: every pixel within the radius
 constexpr std::int32_t kMaxBoxWidth = 3840 - 2 * kFieldMargin;
 constexpr std::int32_t kMaxBoxHeight = 2160 - 2 * kFieldMargin;
-constexpr std::uint8_t kBridge = 18;  // px off the road the search may go: half a shield
+constexpr std::uint8_t kBridge = 10;  // px off the road the search may go
 
 struct Open {
     float cost;
@@ -85,10 +85,9 @@ std::vector<std::uint8_t> DistanceToRoad(const RoadField& f) {
 }
 
 // towards: the other point when the colour must run at both (null: the point alone); known:
-// the colour of the last way's road; keepKnown: the point lies on a label that the last way
-// crossed, where no road colour runs at all.
+// the colour of the last way's road.
 RoadVerdict Search(const ScreenPicture& picture, RoadPoint start, const RoadPoint* towards,
-                   const RoadColour* known, bool keepKnown, WaypointSearch* out) {
+                   const RoadColour* known, WaypointSearch* out) {
     if (picture.width <= 0 || picture.height <= 0 || picture.width > kMaxPictureSide ||
         picture.height > kMaxPictureSide ||
         static_cast<std::uint64_t>(picture.pixels.size()) !=
@@ -119,8 +118,6 @@ RoadVerdict Search(const ScreenPicture& picture, RoadPoint start, const RoadPoin
         if (!ChooseRoadColour(picture, {s, e}, &colour)) {
             return kRoadNoColour;
         }
-    } else if (keepKnown) {
-        colour = *known;
     } else if (!ColourAtPoint(picture, s, known, &colour)) {
         return kRoadNoColour;
     }
@@ -195,30 +192,13 @@ WaypointSearch& WaypointSearch::operator=(WaypointSearch&&) noexcept = default;
 
 namespace {
 
-// Whether the point lies where the search crossed a shield or a name on its road: reached, but
-// not looking like the road.
-bool OnCrossedLabel(const road::WaypointState& s, RoadPoint p) {
-    const double x = p.x - s.screenLeft, y = p.y - s.screenTop;
-    if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) {
-        return false;
-    }
-    const std::int32_t px = static_cast<std::int32_t>(std::lround(x));
-    const std::int32_t py = static_cast<std::int32_t>(std::lround(y));
-    if (!s.field.Inside(px, py)) {
-        return false;
-    }
-    const std::int32_t i = s.field.Index(px, py);
-    return s.field.membership[i] < 128 && s.step[i] != road::kNotReached;
-}
-
 WaypointSearch Run(const ScreenPicture& picture, RoadPoint start, const RoadPoint* towards,
                    const WaypointSearch* before) {
     WaypointSearch search;
     const road::RoadColour* known =
         before != nullptr && before->state ? &before->state->colour : nullptr;
     try {
-        const bool keepKnown = known != nullptr && OnCrossedLabel(*before->state, start);
-        search.verdict = road::Search(picture, start, towards, known, keepKnown, &search);
+        search.verdict = road::Search(picture, start, towards, known, &search);
     } catch (const std::bad_alloc&) {
         search.verdict = kRoadTooLarge;
     }

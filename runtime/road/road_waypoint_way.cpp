@@ -3,8 +3,7 @@
 // the start, then the checks and the centre line of road following: a chain that leaves the
 // road for too long, or whose cross-sections mostly miss the road, is refused, as is one much
 // longer than the straight distance (a wrong turn the user corrects with a point between); the
-// refined line is carried to the projections of the two points, and a line that jitters where
-// it runs straight (road_trust.cpp) is not sure.
+// refined line is carried to the projections of the two points.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,36 +15,32 @@
 namespace road {
 namespace {
 
-constexpr std::int32_t kSnapRadius = 10;     // px from the point to the road pixel taken
-constexpr std::int32_t kOnLabel = 1;         // px from the point to a bridged pixel taken instead
-constexpr double kMaxOffRoadStretch = 20.0;  // px, or this many road widths if more
-constexpr double kMaxOffRoadWidths = 3.5;
+constexpr std::int32_t kSnapRadius = 10;  // px from the point to the road pixel taken
+constexpr double kMaxOffRoadStretch = 20.0;
 constexpr double kMaxOffRoadShare = 0.5;
 constexpr double kMinFoundShare = 0.6;
 constexpr double kMaxDetour = 3.0;  // the way's pixels per pixel of straight distance
 constexpr double kDetourAllowance = 100.0;
 constexpr double kEndExtension = 6.0;  // px beyond a road width: more than the ends' cut
 
-// roadOnly: the pixel must look like the road, not only be reached over a bridge.
-bool Reached(const WaypointState& s, std::int32_t x, std::int32_t y, bool roadOnly) {
+bool Reached(const WaypointState& s, std::int32_t x, std::int32_t y) {
     const RoadField& f = s.field;
     if (!f.Inside(x, y))
         return false;
     const std::int32_t i = f.Index(x, y);
-    return (!roadOnly || f.membership[i] >= 128) &&
+    return f.membership[i] >= 128 &&
            (s.step[i] != kNotReached || (x == s.startPixel.x && y == s.startPixel.y));
 }
 
-// The reached pixel nearest to (px, py) within radius; false when there is none.
-bool NearestReached(const WaypointState& s, double px, double py, std::int32_t radius,
-                    bool roadOnly, Pixel* out) {
+// The reached road pixel nearest to (px, py); false when none lies within kSnapRadius.
+bool NearestReached(const WaypointState& s, double px, double py, Pixel* out) {
     const std::int32_t cx = static_cast<std::int32_t>(std::lround(px));
     const std::int32_t cy = static_cast<std::int32_t>(std::lround(py));
     double best = INFINITY;
-    for (std::int32_t y = cy - radius; y <= cy + radius; ++y) {
-        for (std::int32_t x = cx - radius; x <= cx + radius; ++x) {
+    for (std::int32_t y = cy - kSnapRadius; y <= cy + kSnapRadius; ++y) {
+        for (std::int32_t x = cx - kSnapRadius; x <= cx + kSnapRadius; ++x) {
             const double d = (x - px) * (x - px) + (y - py) * (y - py);
-            if (d < best && d <= radius * radius && Reached(s, x, y, roadOnly)) {
+            if (d < best && d <= kSnapRadius * kSnapRadius && Reached(s, x, y)) {
                 best = d;
                 *out = {x, y};
             }
@@ -59,12 +54,8 @@ RoadVerdict Way(const WaypointState& s, RoadPoint to, RoadResult* result) {
     if (!(std::fabs(tx) < 1e9 && std::fabs(ty) < 1e9)) {
         return kRoadNoPicture;  // also NaN
     }
-    // A point in the middle of a shield or a name on the road has no road pixel near it, but
-    // the search crossed the label there: the way ends at the point itself, and the centre
-    // line is carried through the label to the point's projection.
     Pixel end{0, 0};
-    if (!NearestReached(s, tx, ty, kSnapRadius, true, &end) &&
-        !NearestReached(s, tx, ty, kOnLabel, false, &end)) {
+    if (!NearestReached(s, tx, ty, &end)) {
         return kRoadClicksOffLine;
     }
     const RoadField& f = s.field;
@@ -84,12 +75,12 @@ RoadVerdict Way(const WaypointState& s, RoadPoint to, RoadResult* result) {
         return kRoadNoTrace;  // the point is the start
     }
     std::reverse(chain.begin(), chain.end());
-    // A shield longer than the road is wide lies across it: the way may leave the road for
-    // a few road widths, as in road following.
-    const RefinedLine line = RefineCentreLine(f, chain);
     const OffRoad off = MeasureOffRoad(f, chain);
-    if (off.longest > std::max(kMaxOffRoadStretch, kMaxOffRoadWidths * line.roadWidth) ||
-        off.share > kMaxOffRoadShare || line.foundShare < kMinFoundShare) {
+    if (off.longest > kMaxOffRoadStretch || off.share > kMaxOffRoadShare) {
+        return kRoadOffRoad;
+    }
+    const RefinedLine line = RefineCentreLine(f, chain);
+    if (line.foundShare < kMinFoundShare) {
         return kRoadOffRoad;
     }
     // Carried to the point's own projection when it lies on the road (also past the road's
@@ -133,19 +124,6 @@ RoadVerdict Way(const WaypointState& s, RoadPoint to, RoadResult* result) {
     }
     if ((k - 1) / 2 == 1) {
         ends.insert(ends.begin(), s.start);
-    }
-    // Between two points there is no hand to judge the line against: the straight segment
-    // says nothing of a road that bends. The line itself, smoothed as a hand is, tells where
-    // it runs straight; there a line that threads through the letters of a name or bulges
-    // into a side street is longer than itself smoothed, and its length is not sure.
-    std::vector<Pixel> own;
-    own.reserve(ends.size());
-    for (const Point& p : ends) {
-        own.push_back({static_cast<std::int32_t>(std::lround(p.x)),
-                       static_cast<std::int32_t>(std::lround(p.y))});
-    }
-    if (!SmoothWhereStraight(MeasureTrust(ends, own, line.roadWidth))) {
-        return kRoadNotSure;
     }
     for (const Point& p : ends) {
         result->centreLine.push_back({p.x + s.screenLeft, p.y + s.screenTop});

@@ -34,8 +34,7 @@ struct WaypointSearch {
 // takes (3840 x 2160 less a margin) when the picture is larger. start: screen coordinates;
 // a point on a road's centre line may lie between pixels. Bounded time and memory.
 // before: the search the last way came from, or null; its road's colour is kept when it runs
-// at the point (the route goes on along the same road) or when the point lies on a shield or a
-// name that the last way crossed, else the colour at the point is taken.
+// at the point (the route goes on along the same road), else the colour at the point is taken.
 WaypointSearch SearchFromPoint(const ScreenPicture& picture, RoadPoint start,
                                const WaypointSearch* before = nullptr);
 // The same with the colour that runs at both points (road following's choice): for a way the
@@ -47,6 +46,5 @@ WaypointSearch SearchTowards(const ScreenPicture& picture, RoadPoint start, Road
 // Anything but kRoadFollowed when there is none with certainty: the search found nothing,
 // `to` lies outside the box or away from every road reached (kRoadClicksOffLine), the way
 // leaves the road for too long (kRoadOffRoad) or is much longer than the straight distance
-// (kRoadNoPath), or jitters where it runs straight, through the letters of a name or into a
-// side street (kRoadNotSure). Then the line is empty and the length 0.
+// (kRoadNoPath). Then the line is empty and the length 0.
 RoadResult WayToPoint(const WaypointSearch& search, RoadPoint to);
