@@ -17,7 +17,6 @@ struct MeasuringState {
     RtWord cursorBuffer = 0;             // area variable: 8 bytes that GetCursorPos fills (x, y)
     bool showLine = true;                // the line over the screen; key "Linie", off at "0"
     bool followRoad = true;              // the road following; key "Strasse", off at "0"
-    bool clickWaypoints = false;         // measuring click by click; key "Wegpunkte", on at "1"
 
     HWND window = nullptr;  // the measuring window (the runtime's main window)
 

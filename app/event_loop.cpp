@@ -64,16 +64,6 @@ void WriteBackRoadSwitch(MeasuringState& app) {
     WriteSetting(kSettingsFile, kSettingsSection, kRoadKey, checked ? kRoadOn : kRoadOff);
 }
 
-// The same for the click-by-click switch, saved as "Wegpunkte".
-void WriteBackWaypointSwitch(MeasuringState& app) {
-    bool checked = app.clickWaypoints;
-    if (!TakeMenuSecondSwitchChange(checked))
-        return;
-    app.clickWaypoints = checked;
-    WriteSetting(kSettingsFile, kSettingsSection, kWaypointKey,
-                 checked ? kWaypointOn : kWaypointOff);
-}
-
 }  // namespace
 
 void RunEventLoop() {
@@ -89,7 +79,6 @@ void RunEventLoop() {
         }
         WriteBackScale(app);
         WriteBackRoadSwitch(app);
-        WriteBackWaypointSwitch(app);
         if (Clicked(app.scaleButton)) {
             RunScaleSetting();
         }

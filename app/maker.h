@@ -33,10 +33,3 @@ constexpr const char kRoadOn[] = "1";
 constexpr const char kRoadSwitchText[] =
     "Stra\xDF"
     "e folgen";
-// "Wegpunkte=1" makes "Messung starten!" measure click by click ("Wegpunkte klicken" in the
-// system menu); any other value, or no key, measures the traced path. Read after "Strasse",
-// written only when the user flips the switch.
-constexpr const char kWaypointKey[] = "Wegpunkte";
-constexpr const char kWaypointOn[] = "1";
-constexpr const char kWaypointOff[] = "0";
-constexpr const char kWaypointSwitchText[] = "Wegpunkte klicken";

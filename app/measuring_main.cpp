@@ -69,11 +69,6 @@ void ReadRoadSwitch(MeasuringState& app) {
     app.followRoad = ReadSetting(kSettingsFile, kSettingsSection, kRoadKey) != kRoadOff;
 }
 
-// Read after the road switch, once; a missing key means off.
-void ReadWaypointSwitch(MeasuringState& app) {
-    app.clickWaypoints = ReadSetting(kSettingsFile, kSettingsSection, kWaypointKey) == kWaypointOn;
-}
-
 void MakeFonts(MeasuringState& app) {
     app.smallBoldFont = MakeFont("Verdana", 12, 0, 1, 0, 0);
     app.largeBoldFont = MakeFont("Verdana", 20, 0, 1, 0, 0);
@@ -132,7 +127,6 @@ DWORD WINAPI MeasuringMain(void*) {
     ReadScale(app);
     ReadLineSwitch(app);
     ReadRoadSwitch(app);
-    ReadWaypointSwitch(app);
     MakeFonts(app);
 
     // The window is made beyond the bottom-right corner and stays out of view while it is
@@ -156,7 +150,6 @@ DWORD WINAPI MeasuringMain(void*) {
     SetCopyFailureNotice(app.messageLine, "Meldung: Kopieren fehlgeschlagen!");
     // The road following's switch in the window menu of the caption; the event loop saves it.
     AddWindowMenuSwitch(app.window, kRoadSwitchText, app.followRoad);
-    AddWindowMenuSecondSwitch(app.window, kWaypointSwitchText, app.clickWaypoints);
     SetDecimals(0);  // the scale setting shows whole pixels
     DrawBitmap(RuntimeInstance(), "KELVARO", 208, 3);
 

@@ -23,17 +23,28 @@
 
 #include "app/app_state.h"
 #include "app/distance.h"
-#include "app/distance_display.h"
 #include "app/measuring_line.h"
 #include "app/pause_key.h"
 #include "app/pointer_polling.h"
 #include "app/procedures.h"
 #include "app/road_leg.h"
-#include "app/waypoint_measurement.h"
 #include "runtime/values/number_text.h"
 #include "runtime/window/controls.h"
 
 namespace {
+
+// Rewrites the distance display for the path so far, only when its text changes.
+void ShowPath(const MeasuringState& app, double pathLength) {
+    if (TextToValue(GetText(app.pixelField)).integer == 0) {
+        return;  // no usable scale: the display waits for a usable pixel field
+    }
+    const double metresPerScale = TextToValue(GetText(app.metreField)).real;
+    const double pixelsPerScale = TextToValue(GetText(app.pixelField)).real;
+    const RtString text = DistanceText(metresPerScale, pixelsPerScale, pathLength);
+    if (GetText(app.distanceDisplay) != text) {
+        SetWindowTextA(app.distanceDisplay, text.Data());
+    }
+}
 
 // The path so far: the legs that have ended and the one being traced.
 struct Path {
@@ -117,10 +128,6 @@ void ShowStop(const MeasuringState& app, const Path& path) {
 
 void RunPathMeasurement() {
     MeasuringState& app = Measuring();
-    if (app.clickWaypoints) {
-        RunWaypointMeasurement();  // click by click ("Wegpunkte klicken")
-        return;
-    }
     WaitOneTick();
     ClearLine();
     int waitingForPress = 1;

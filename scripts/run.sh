@@ -34,7 +34,7 @@ the route stopped (the point stays under the pointer), then press the space bar 
 on.
 
 Without a display (DISPLAY not set) it plays a short demonstration on the sample maps instead
-and prints the paths of its screenshots.
+and prints the paths of two screenshots.
 
 Exit codes: 0 after Kelvaro or the demonstration ended, 1 when PICTURE cannot be shown or
 something failed, 2 for wrong usage.

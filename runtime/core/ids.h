@@ -43,14 +43,8 @@ constexpr unsigned COPY_MENU_ITEM_ID = 1;
 constexpr unsigned MENU_SWITCH_ITEM_ID = 0x0110;
 static_assert(MENU_SWITCH_ITEM_ID < 0xF000 && (MENU_SWITCH_ITEM_ID & 0xF) == 0,
               "a system-menu item id");
-// The second switch item, right after the first: measuring click by click.
-constexpr unsigned WAYPOINT_SWITCH_ITEM_ID = 0x0120;
-static_assert(WAYPOINT_SWITCH_ITEM_ID < 0xF000 && (WAYPOINT_SWITCH_ITEM_ID & 0xF) == 0,
-              "a system-menu item id");
 
 constexpr int32_t FIRST_CONTROL_ID = 1000;  // automatic control ids count up from here
 constexpr unsigned TICK_TIMER_ID = 1;       // the timer whose ticks wake the program thread
-constexpr int HOT_KEY_ID = 1;               // the main window's hot keys (WM_HOTKEY wParam):
-constexpr int ENTER_HOT_KEY_ID = 2;         // the space bar, Enter and Backspace while a
-constexpr int BACKSPACE_HOT_KEY_ID = 3;     // measurement runs
+constexpr int HOT_KEY_ID = 1;               // the main window's one hot key (WM_HOTKEY wParam)
 #endif

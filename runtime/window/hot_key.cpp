@@ -21,91 +21,69 @@
 
 namespace {
 
-constexpr int kKeys = 3;  // ids 1..3
+// Written by the interface thread (WM_HOTKEY), read by the program thread.
+std::atomic<std::uint32_t> g_presses{0};
 
-bool Known(int id) {
-    return id >= 1 && id <= kKeys;
-}
-
-// Written by the interface thread (WM_HOTKEY), read by the program thread; one per id.
-std::atomic<std::uint32_t> g_presses[kKeys];
-
-// Interface thread only: the window each key is registered at, or 0.
-HWND g_registeredAt[kKeys] = {};
+// Interface thread only: the window the key is registered at, or 0.
+HWND g_registeredAt = nullptr;
 
 // Program thread only: whether the program asked for the key and has not given it back.
-bool g_taken[kKeys] = {};
+bool g_taken = false;
 
-void Unregister(int id) {
-    if (g_registeredAt[id - 1])
-        UnregisterHotKey(g_registeredAt[id - 1], id);
-    g_registeredAt[id - 1] = nullptr;
+void Unregister() {
+    if (g_registeredAt)
+        UnregisterHotKey(g_registeredAt, HOT_KEY_ID);
+    g_registeredAt = nullptr;
 }
 
 void OnTake(LPARAM record) {
     auto* command = reinterpret_cast<HotKeyCommand*>(record);
-    if (!command || !Known(command->id))
+    if (!command)
         return;
-    Unregister(command->id);
+    Unregister();
     const HWND window = MainWindow();
     command->taken =
-        window && RegisterHotKey(window, command->id, MOD_NOREPEAT, command->virtualKey);
+        window && RegisterHotKey(window, HOT_KEY_ID, MOD_NOREPEAT, command->virtualKey);
     if (command->taken)
-        g_registeredAt[command->id - 1] = window;
+        g_registeredAt = window;
 }
 
 void OnRelease(LPARAM) {
-    for (int id = 1; id <= kKeys; ++id) Unregister(id);
+    Unregister();
 }
 
 }  // namespace
 
-bool TakeHotKeyAs(int id, UINT virtualKey) {
-    if (!Known(id))
-        return false;
-    HotKeyCommand command{virtualKey, FALSE, id};
-    SendCommand(CMD_HOT_KEY_TAKE, reinterpret_cast<LPARAM>(&command));
-    g_taken[id - 1] = command.taken != FALSE;
-    return g_taken[id - 1];
-}
-
 bool TakeHotKey(UINT virtualKey) {
-    return TakeHotKeyAs(HOT_KEY_ID, virtualKey);
+    HotKeyCommand command{virtualKey, FALSE};
+    SendCommand(CMD_HOT_KEY_TAKE, reinterpret_cast<LPARAM>(&command));
+    g_taken = command.taken != FALSE;
+    return g_taken;
 }
 
 void ReleaseHotKey() {
-    bool any = false;
-    for (bool& taken : g_taken) {
-        any = any || taken;
-        taken = false;
-    }
-    if (any)
-        SendCommand(CMD_HOT_KEY_RELEASE, 0);
+    if (!g_taken)
+        return;
+    SendCommand(CMD_HOT_KEY_RELEASE, 0);
+    g_taken = false;
 }
 
 std::uint32_t HotKeyPresses() {
-    return HotKeyPressesOf(HOT_KEY_ID);
-}
-
-std::uint32_t HotKeyPressesOf(int id) {
-    return Known(id) ? g_presses[id - 1].load() : 0;
+    return g_presses.load();
 }
 
 void CountHotKey(WPARAM id) {
-    const int key = static_cast<int>(id);
-    if (id <= static_cast<WPARAM>(kKeys) && Known(key) && g_registeredAt[key - 1])
-        g_presses[key - 1].fetch_add(1);
+    if (id == static_cast<WPARAM>(HOT_KEY_ID) && g_registeredAt)
+        g_presses.fetch_add(1);
 }
 
 void StartHotKey() {
-    for (int id = 1; id <= kKeys; ++id) {
-        g_registeredAt[id - 1] = nullptr;
-        g_taken[id - 1] = false;
-    }
+    g_registeredAt = nullptr;
+    g_taken = false;
     RegisterCommand(CMD_HOT_KEY_TAKE, OnTake);
     RegisterCommand(CMD_HOT_KEY_RELEASE, OnRelease);
 }
 
 void StopHotKey() {
-    OnRelease(0);
+    Unregister();
 }

@@ -13,23 +13,14 @@
 
 namespace {
 
-// One per switch item: [0] MENU_SWITCH_ITEM_ID, [1] WAYPOINT_SWITCH_ITEM_ID.
-struct Switch {
-    // Interface thread only: the window whose system menu holds the item.
-    HWND window = nullptr;
-    // The switch's state: written by the interface thread (the command, each flip), read by
-    // the program thread in TakeMenuSwitchChange.
-    std::atomic<std::int32_t> checked{0};
-    // 1 after a flip: set by the interface thread, taken back to 0 by the program thread.
-    std::atomic<std::int32_t> changed{0};
-};
-Switch g_switches[2];
+// Interface thread only: the window whose system menu holds the item.
+HWND g_window = nullptr;
 
-Switch* SwitchOf(unsigned item) {
-    return item == MENU_SWITCH_ITEM_ID       ? &g_switches[0]
-           : item == WAYPOINT_SWITCH_ITEM_ID ? &g_switches[1]
-                                             : nullptr;
-}
+// The switch's state: written by the interface thread (the command, each flip), read by the
+// program thread in TakeMenuSwitchChange.
+std::atomic<std::int32_t> g_checked{0};
+// 1 after a flip: set by the interface thread, taken back to 0 by the program thread.
+std::atomic<std::int32_t> g_changed{0};
 
 // WM_SYSCOMMAND: the system uses the low four bits of wParam itself.
 constexpr WPARAM kSystemCommandMask = 0xFFF0;
@@ -45,67 +36,47 @@ void OnMenuSwitch(LPARAM record) {
     HMENU menu = GetSystemMenu(command->window, FALSE);
     if (!menu)
         return;
-    Switch* const item = SwitchOf(command->item);
-    if (!item)
-        return;
     const bool checked = command->checked != 0;
-    if (item == &g_switches[0])
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING | CheckFlag(checked), command->item,
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING | CheckFlag(checked), MENU_SWITCH_ITEM_ID,
                 command->text ? command->text : "");
-    item->window = command->window;
-    item->checked.store(checked ? 1 : 0);
-    item->changed.store(0);
-}
-
-bool TakeChange(Switch& item, bool& checked) {
-    const bool changed = item.changed.exchange(0) != 0;
-    checked = item.checked.load() != 0;
-    return changed;
+    g_window = command->window;
+    g_checked.store(checked ? 1 : 0);
+    g_changed.store(0);
 }
 
 }  // namespace
 
 void AddWindowMenuSwitch(HWND window, const char* text, bool checked) {
-    MenuSwitchCommand record{window, text, checked ? 1 : 0, MENU_SWITCH_ITEM_ID};
+    MenuSwitchCommand record{window, text, checked ? 1 : 0};
     SendCommand(CMD_MENU_SWITCH, reinterpret_cast<LPARAM>(&record));
 }
 
 bool TakeMenuSwitchChange(bool& checked) {
-    return TakeChange(g_switches[0], checked);
-}
-
-void AddWindowMenuSecondSwitch(HWND window, const char* text, bool checked) {
-    MenuSwitchCommand record{window, text, checked ? 1 : 0, WAYPOINT_SWITCH_ITEM_ID};
-    SendCommand(CMD_MENU_SWITCH, reinterpret_cast<LPARAM>(&record));
-}
-
-bool TakeMenuSecondSwitchChange(bool& checked) {
-    return TakeChange(g_switches[1], checked);
+    const bool changed = g_changed.exchange(0) != 0;
+    checked = g_checked.load() != 0;
+    return changed;
 }
 
 bool TakeMenuSwitchCommand(HWND window, WPARAM command) {
-    const unsigned id = static_cast<unsigned>(command & kSystemCommandMask);
-    Switch* const item = SwitchOf(id);
-    if (!item || !item->window || window != item->window)
+    if (!g_window || window != g_window || (command & kSystemCommandMask) != MENU_SWITCH_ITEM_ID)
         return false;
-    const bool checked = item->checked.load() == 0;
-    CheckMenuItem(GetSystemMenu(window, FALSE), id, MF_BYCOMMAND | CheckFlag(checked));
-    item->checked.store(checked ? 1 : 0);
-    item->changed.store(1);
+    const bool checked = g_checked.load() == 0;
+    CheckMenuItem(GetSystemMenu(window, FALSE), MENU_SWITCH_ITEM_ID,
+                  MF_BYCOMMAND | CheckFlag(checked));
+    g_checked.store(checked ? 1 : 0);
+    g_changed.store(1);
     SetInputEvent();
     return true;
 }
 
 void StartMenuSwitch() {
-    for (Switch& item : g_switches) {
-        item.window = nullptr;
-        item.checked.store(0);
-        item.changed.store(0);
-    }
+    g_window = nullptr;
+    g_checked.store(0);
+    g_changed.store(0);
     RegisterCommand(CMD_MENU_SWITCH, OnMenuSwitch);
 }
 
 void StopMenuSwitch() {
-    for (Switch& item : g_switches) item.window = nullptr;
+    g_window = nullptr;
 }

@@ -1,20 +1,16 @@
-// Switches in the main window's system menu (the window menu of its caption): checkable items
-// that the user turns on and off, the first after a separator, a second right after it. The
-// interface thread flips the check mark when the item is chosen and tells the program thread, which
-// learns of the change after its next wake-up.
+// A switch in the main window's system menu (the window menu of its caption): one checkable
+// item that the user turns on and off. The interface thread flips the check mark when the item
+// is chosen and tells the program thread, which learns of the change after its next wake-up.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
-#include "runtime/core/ids.h"
-
 // CMD_MENU_SWITCH: owned by the sender.
 struct MenuSwitchCommand {
-    HWND window;                          // whose system menu gets the item
-    const char* text;                     // the item's text
-    std::int32_t checked;                 // 1: checked at first
-    unsigned item = MENU_SWITCH_ITEM_ID;  // or WAYPOINT_SWITCH_ITEM_ID
+    HWND window;           // whose system menu gets the item
+    const char* text;      // the item's text
+    std::int32_t checked;  // 1: checked at first
 };
 
 // Program thread: appends a separator and the switch item (id MENU_SWITCH_ITEM_ID) to the
@@ -25,11 +21,6 @@ void AddWindowMenuSwitch(HWND window, const char* text, bool checked);
 // Program thread: true once for each time the user flipped the switch since the last call
 // (flips in between are folded into one); `checked` receives the state it has now.
 bool TakeMenuSwitchChange(bool& checked);
-
-// The same for the second switch (id WAYPOINT_SWITCH_ITEM_ID), appended after the first
-// without a separator.
-void AddWindowMenuSecondSwitch(HWND window, const char* text, bool checked);
-bool TakeMenuSecondSwitchChange(bool& checked);
 
 // Interface thread, from the main window procedure's WM_SYSCOMMAND: true when the command was
 // the switch item, which is then handled (the check flips, the program thread is woken).

@@ -21,7 +21,6 @@
 //     syscolor:N           GetSysColor(N) as "#rrggbb"
 //     lastsysitem:HWND     the last item of a window's system menu: {"text", "checked"}, read
 //                          inside the program by the hook DLL
-//     sysitem:HWND,N       the same for the N-th item from the end (1: the last)
 //     clipboard            the clipboard's text: {"ansi": CF_TEXT, "unicode": CF_UNICODETEXT},
 //                          each null when the clipboard holds no such format
 //     setclipboard:TEXT    puts TEXT on the clipboard as CF_TEXT only (the system offers the
@@ -133,11 +132,8 @@ std::string RunHook(HWND window, WPARAM marker) {
     return "";
 }
 
-// The last item of another process's window's system menu (or the N-th from the end), read
-// through the hook DLL.
-std::string LastSystemMenuItem(HWND window, int fromEnd = 1) {
-    if (fromEnd > 1)
-        SetPropA(window, "KelvaroProbe.MenuFromEnd", reinterpret_cast<HANDLE>(INT_PTR{fromEnd}));
+// The last item of another process's window's system menu, read through the hook DLL.
+std::string LastSystemMenuItem(HWND window) {
     const std::string error = RunHook(window, 0x4B50534D);
     if (!error.empty())
         return error;
@@ -425,13 +421,6 @@ std::string Answer(const std::string& request) {
     }
     if (name == "lastsysitem")  // lastsysitem:HWND  the last item of its system menu
         return LastSystemMenuItem(ParseHandle(arg));
-    if (name == "sysitem") {  // sysitem:HWND,N  the N-th item from the end
-        const std::size_t comma = arg.find(',');
-        if (comma == std::string::npos)
-            return "null";
-        return LastSystemMenuItem(ParseHandle(arg.substr(0, comma)),
-                                  std::atoi(arg.c_str() + comma + 1));
-    }
     if (name == "point") {
         POINT p = {};
         if (std::sscanf(arg.c_str(), "%ld,%ld", &p.x, &p.y) != 2)

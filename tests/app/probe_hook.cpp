@@ -5,8 +5,7 @@
 // font right there and leaves face, height and weight as window properties on the control
 // (the face as a global atom), which the probe reads back across the process boundary. With
 // the second marker it reads the last item of the window's system menu the same way (its text
-// as an atom, whether it is checked), since a system menu cannot be read from another process;
-// the probe may name another item by its place from the end in a property before.
+// as an atom, whether it is checked), since a system menu cannot be read from another process.
 #include <windows.h>
 
 namespace {
@@ -15,9 +14,7 @@ constexpr WPARAM kMenuMarker = 0x4B50534D;  // "KPSM"
 
 void ReadLastSystemMenuItem(HWND window) {
     HMENU menu = GetSystemMenu(window, FALSE);
-    // 1: the last item (no property), 2: the one before it, ...
-    const auto fromEnd = reinterpret_cast<INT_PTR>(RemovePropA(window, "KelvaroProbe.MenuFromEnd"));
-    const int count = (menu ? GetMenuItemCount(menu) : 0) - (fromEnd > 1 ? fromEnd - 1 : 0);
+    const int count = menu ? GetMenuItemCount(menu) : 0;
     if (count <= 0) {
         SetPropA(window, "KelvaroProbe.MenuDone", reinterpret_cast<HANDLE>(2));
         return;

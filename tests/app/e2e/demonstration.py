@@ -4,10 +4,7 @@ aside by its caption, the scale is taken from the map's scale bar with "Maßstab
 mountain road K 7 is traced by a sloppy hand with "Messung starten!" (map_tracing, as in the
 end-to-end road test: it wobbles across the road and cuts the hairpins); the hand's length,
 the length Kelvaro gives at the stop when it follows the road and the road's true length are
-printed, and a screenshot of the screen as the measurement ends is written. Then the switch
-"Wegpunkte klicken" is turned on in the window menu and the same road is measured click by
-click (its ends and a point every 200 to 300 px of road), its length printed and a screenshot
-of the route written. Then the switch goes off again and the second
+printed, and a screenshot of the screen as the measurement ends is written. Then the second
 sample map, larger than the screen, is opened beside Kelvaro and its round walk measured in
 three legs, the map dragged with the right mouse button during the pauses (the space bar); each
 leg, the total and the true length are printed, and a second screenshot is written beside the
@@ -53,33 +50,11 @@ def demonstrate(screenshot):
         os.makedirs(os.path.dirname(os.path.abspath(screenshot)), exist_ok=True)
         shutil.move(s.screenshot("run-demo"), screenshot)
         say("screenshot of the demonstration: %s" % screenshot)
-        clicked = "%s-clicked.png" % os.path.splitext(screenshot)[0]
-        shutil.move(measure_by_clicks(s, origin, road), clicked)
-        say("screenshot of the road measured click by click: %s" % clicked)
         second = "%s-%s.png" % (os.path.splitext(screenshot)[0], LONG_MAP)
         shutil.move(measure_long_walk(s, tools), second)
         say("screenshot of the round walk: %s" % second)
     finally:
         s.close()
-
-
-def flip_waypoint_switch(s):
-    """Chooses "Wegpunkte klicken", the last item of Kelvaro's window menu."""
-    left, _, right, bottom = map_tracing.open_system_menu(s)["rect"]
-    s.click((left + right) // 2, bottom - 12)
-    s.pause(0.5)
-
-
-def measure_by_clicks(s, origin, road):
-    """The road click by click, with the switch on for it only; returns a screenshot's path."""
-    flip_waypoint_switch(s)
-    clicks = len(map_tracing.waypoints_along(road["points"], SEED))
-    say("the same road click by click (\"Wegpunkte klicken\"), %d clicks and Enter ..." % clicks)
-    m = map_tracing.measure_road_by_clicks(s, origin, road, SEED)
-    say(map_tracing.describe_clicked(m, clicks))
-    shot = s.screenshot("run-demo-clicked")
-    flip_waypoint_switch(s)
-    return shot
 
 
 def measure_long_walk(s, tools):

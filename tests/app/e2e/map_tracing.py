@@ -61,7 +61,6 @@ MEASURE_STOP = "Meldung: Linksklick zum beenden!"
 MEASURE_DONE = "Meldung: Messung beendet!"
 MEASURE_PAUSED = "Meldung: Pause - Leertaste setzt fort"
 ROAD_DONE = "Meldung: Straße gefolgt!"  # the stop found the road under the trace
-NEXT_WAYPOINT = "Meldung: Klick = Wegpunkt, Eingabe = Ende"  # measuring click by click
 
 STRAIGHT_SPEED = 600.0  # px/s: 30 px per 50 ms sample
 BEND_SPEED = 30.0  # px^(2/3)/s: the hand's speed in a bend of radius r px is at most this * r^(1/3)
@@ -355,68 +354,6 @@ def describe(m):
     return ("%s: measured %s, true length %.3f km, difference %+.2f %% (traced in %.1f s, "
             "%.0f px per 50 ms on average)" % (m.name, m.text, m.true_metres / 1000,
                                                  m.difference, m.seconds, m.pace))
-
-
-# ----- click by click ---------------------------------------------------------------------------
-def open_system_menu(s):
-    """Right-click on Kelvaro's caption: the window menu opens; returns its popup window."""
-    w = s.window()
-    left, top, _, _ = w["rect"]
-    s.move(left + 40, (top + w["origin"][1]) // 2)
-    s.xdotool("click", "3")
-    return s.wait_until(
-        lambda: [m for m in s.top_windows() if m["class"] == "#32768" and m["visible"]],
-        what="the system menu")[0]
-
-
-def waypoints_along(points, seed):
-    """A road's ends and points every 200 to 300 px of road, each up to 1.4 px off in x and y,
-    as a person clicks a route point by point."""
-    rng = random.Random(seed)
-    along = points_along(points, 1)
-    out, at = [along[0]], 0
-    while at + 300 < len(along) - 1:
-        at += rng.randint(200, 300)
-        out.append(along[at])
-    out.append(along[-1])
-    return [(x + rng.uniform(-1.4, 1.4), y + rng.uniform(-1.4, 1.4)) for x, y in out]
-
-
-def measure_road_by_clicks(s, origin, road, seed, screenshot=None):
-    """Measures one road click by click (the switch "Wegpunkte klicken" on): "Messung
-    starten!", a click at each waypoint, the cursor resting at the end before the last click
-    (the live part counted: a screenshot then when named) and Enter. Returns a Measurement
-    whose hand_text is the display while the cursor rested at the end, before the last click."""
-    display = distance_display(s)
-    clicks = [on_screen(origin, p) for p in waypoints_along(road["points"], seed)]
-    s.click_control("Messung starten!")
-    s.wait_text(MEASURE_START)
-    s.click(*clicks[0])
-    s.wait_text(NEXT_WAYPOINT)
-    for point in clicks[1:-1]:
-        s.move(*point)
-        s.pause(0.3)
-        s.click(*point)
-    s.move(*clicks[-1])
-    s.pause(1.0)
-    live_text = s.control_text(display)
-    if screenshot:
-        s.screenshot(screenshot)
-    s.click(*clicks[-1])
-    s.pause(0.3)
-    s.key("Return")
-    message = wait_for_stop(s)
-    text = s.control_text(display)
-    metres = text_metres(text)
-    true_metres = road["length_m"]
-    return Measurement(road["name"], text, metres, true_metres,
-                       100.0 * (metres - true_metres) / true_metres, 0.0, 0.0, message, live_text)
-
-
-def describe_clicked(m, clicks):
-    """Kelvaro's length of a road clicked point by point and the true length."""
-    return ("%s clicked at %d points: Kelvaro %s (%+.2f %%), %s, true length %.3f km"
-            % (m.name, clicks, m.text, m.difference, m.message, m.true_metres / 1000))
 
 
 # ----- a route longer than the screen -----------------------------------------------------------

@@ -83,12 +83,17 @@ class DesktopRoadTest(unittest.TestCase):
 
     def open_system_menu(self):
         """Right-click on the caption: the window menu opens; returns its popup window."""
-        return map_tracing.open_system_menu(self.s)
+        w = self.s.window()
+        left, top, _, _ = w["rect"]
+        self.s.move(left + 40, (top + w["origin"][1]) // 2)
+        self.s.xdotool("click", "3")
+        return self.s.wait_until(
+            lambda: [m for m in self.s.top_windows() if m["class"] == "#32768" and m["visible"]],
+            what="the system menu")[0]
 
     def switch(self):
-        """The road switch: the item before "Wegpunkte klicken", the system menu's last."""
-        request = "sysitem:%d,2" % self.s.window()["hwnd"]
-        return self.s.query(request)[request]
+        hwnd = self.s.window()["hwnd"]
+        return self.s.query("lastsysitem:%d" % hwnd)["lastsysitem:%d" % hwnd]
 
     def test_the_menu_switch_flips_and_saves_the_key(self):
         item = self.switch()
@@ -100,7 +105,8 @@ class DesktopRoadTest(unittest.TestCase):
                 menu = self.open_system_menu()
                 if not checked:
                     self.s.screenshot("road-switch-menu")
-                self.s.key("Up", "Up", "Return")  # the item before the last
+                left, _, right, bottom = menu["rect"]
+                self.s.click((left + right) // 2, bottom - 12)  # the last item
                 self.s.wait_until(lambda: stored_keys(self.s).get("Strasse") == key,
                                   what="key Strasse=%s" % key)
                 self.assertEqual(self.switch()["checked"], checked)
