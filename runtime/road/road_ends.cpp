@@ -3,7 +3,11 @@
 // road). The ends: near a click the chain runs from the click onto the road, so the refined
 // line is cut back by a few pixels plus a road width and carried straight on to the
 // perpendicular projection of each click; a click farther from the line than half the road's
-// width plus a little lies beside the road, and the line is not trusted.
+// width plus a little lies beside the road, and the line is not trusted. A click a little
+// beside the road is taken, but where the road ends in a bend (a hook the width hides) the
+// length to the click's projection may miss up to that distance: when the clicks' distances
+// outside the road's half width (or the hand's aim, on a thin road) add up to more than the
+// accuracy a followed line promises, the line is not trusted either.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -16,11 +20,13 @@ namespace {
 constexpr double kCutBack = 3.0;         // px cut off each end beyond a road width
 constexpr double kClickSlack = 3.0;      // px a click may lie outside the road's half width
 constexpr std::size_t kGoodStretch = 5;  // measured points in a row where an end may begin
+constexpr double kPromised = 0.005;      // of the length: what a followed line is within
+constexpr double kAim = 2.0;             // px from the middle a hand's click may miss a thin road
 
 // The line from one end, cut back and carried to the click's projection; false when the
 // click lies beside the line.
 bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point click,
-            std::vector<Point>* out) {
+            std::vector<Point>* out, double* apart) {
     // Keep the points from the first one at least `cut` along the line.
     std::size_t first = 0;
     double walked = 0.0;
@@ -68,6 +74,7 @@ bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point clic
         out->insert(out->end(), line.begin() + static_cast<std::ptrdiff_t>(bestSeg) + 1,
                     line.end());
     }
+    *apart = best;
     return best <= slack;
 }
 
@@ -130,18 +137,25 @@ RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick
     const double total = PolylineLength(line.points);
     const double slack = 0.5 * line.roadWidth + kClickSlack;
     std::vector<Point> fromStart;
-    if (!OneEnd(line.points, CutBack(line, total, false), slack, startClick, &fromStart)) {
+    double startApart = 0.0, endApart = 0.0;
+    if (!OneEnd(line.points, CutBack(line, total, false), slack, startClick, &fromStart,
+                &startApart)) {
         return kRoadClicksOffLine;
     }
     std::reverse(fromStart.begin(), fromStart.end());
     std::vector<Point> both;
     if (fromStart.size() < 2 ||
-        !OneEnd(fromStart, CutBack(line, total, true), slack, endClick, &both)) {
+        !OneEnd(fromStart, CutBack(line, total, true), slack, endClick, &both, &endApart)) {
         return fromStart.size() < 2 ? kRoadNoPath : kRoadClicksOffLine;
     }
     std::reverse(both.begin(), both.end());
     if (both.size() < 2) {
         return kRoadNoPath;
+    }
+    const double onRoad = std::max(0.5 * line.roadWidth, kAim);
+    if (std::max(0.0, startApart - onRoad) + std::max(0.0, endApart - onRoad) >
+        kPromised * PolylineLength(both)) {
+        return kRoadNotSure;
     }
     ends->swap(both);
     return kRoadFollowed;

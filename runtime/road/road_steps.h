@@ -93,7 +93,9 @@ struct RefinedLine {
 RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain);
 
 // road_ends.cpp: how far the chain runs off the road, and the line cut back at both ends and
-// carried to the clicks' projections; the verdict says whether it can be trusted.
+// carried to the clicks' projections; the verdict says whether it can be trusted (a click beside
+// the road: kRoadClicksOffLine; clicks so far outside its half width that the length to their
+// projections is less sure than a followed line promises: kRoadNotSure).
 struct OffRoad {
     double longest = 0.0;  // the longest stretch off the road, px
     double share = 0.0;    // the share of the chain's length off the road

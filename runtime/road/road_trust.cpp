@@ -6,8 +6,8 @@
 // that is much longer or shorter than the hand smoothed alike is not shown as followed. Nor is
 // a line that runs round the letters of a name written on the road (smooth, so no jitter):
 // where the hand runs straight along a wide road, it keeps within half a road width and the
-// hand's own wobble of the hand. And since the hand itself cuts corners, a line clearly shorter
-// than the hand has cut one that the hand went round.
+// hand's own wobble, and the straight hand keeps to its middle. And since the hand itself cuts
+// corners, a line clearly shorter than the hand has cut one that the hand went round.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -30,8 +30,11 @@ constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
 constexpr double kMinRatio = 0.975, kMaxRatio = 1.5;
 constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
 // On a road wider than the hand wobbles, the line keeps within half its width and the
-// wobble of the straight hand; on a narrower one the wobble alone says more.
+// wobble of the straight hand; on a narrower one the wobble alone says more. There the
+// straight hand, smoothed, also keeps to the road's middle: a line it runs along the edge of
+// is a strip beside the road it meant (the land between a thin path and a house).
 constexpr double kWideRoad = 6.0, kHandWobble = 3.0;  // px
+constexpr double kMaxApartOnWide = 0.35;              // road widths, median
 
 // Points about `step` apart along the polyline.
 std::vector<Point> Even(const std::vector<Point>& in, double step) {
@@ -109,7 +112,8 @@ bool TrustLine(const TrustFigures& f, double roadWidth) {
            f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
            f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
            f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart &&
-           (roadWidth < kWideRoad || f.worstApart <= 0.5 * roadWidth + kHandWobble);
+           (roadWidth < kWideRoad || (f.worstApart <= 0.5 * roadWidth + kHandWobble &&
+                                      f.medianApart <= kMaxApartOnWide * roadWidth));
 }
 
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,

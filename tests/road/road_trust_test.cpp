@@ -53,6 +53,8 @@ TEST(RoadTrust, TheLineIsJudgedAgainstTheHand) {
          Line([](double x) { return -std::max(0.0, 8.0 - 2.0 * std::fabs(x - 250.0)); }), false},
         // The neighbouring road, 12 px beside the one the hand traced.
         {"along the neighbouring road", Line([](double) { return 12.0; }), false},
+        // A strip of land beside a thin path, as wide as a road: the hand runs along its edge.
+        {"along a strip the hand runs at the edge of", Line([](double) { return 3.4; }), false},
     };
     const std::vector<road::Pixel> hand = Hand();
     for (const auto& c : cases) {
@@ -60,6 +62,34 @@ TEST(RoadTrust, TheLineIsJudgedAgainstTheHand) {
         EXPECT_EQ(road::TrustLine(f, kWidth), c.trusted)
             << c.what << ": length ratio " << f.lengthRatio << ", jitter " << f.jitter << " ("
             << f.worstJitter << " px in a stretch), apart " << f.medianApart << " px";
+    }
+}
+
+// The ends: a line 100 px long on a road 4 px wide, the start click on its start. An end click
+// on the road or a little beside it is taken; one so far outside the road's half width that
+// the road may bend towards it there (more than the 0.5 % a followed line promises) is not
+// sure; one farther still lies beside the road.
+TEST(RoadTrust, ClicksBesideTheEndsOfTheLine) {
+    road::RefinedLine line;
+    for (double x = 20; x <= 120; x += 1.0) {
+        line.points.push_back({x, 100.0});
+        line.measured.push_back(1);
+    }
+    line.roadWidth = 4.0;
+    line.foundShare = 1.0;
+    const struct {
+        const char* what;
+        road::Point endClick;
+        RoadVerdict verdict;
+    } cases[] = {
+        {"on the road's end", {120.0, 101.0}, kRoadFollowed},
+        {"0.2 px outside the road", {120.0, 102.2}, kRoadFollowed},
+        {"2.5 px outside the road, beyond its end", {122.0, 104.5}, kRoadNotSure},
+        {"4 px outside the road", {120.0, 106.0}, kRoadClicksOffLine},
+    };
+    for (const auto& c : cases) {
+        std::vector<road::Point> ends;
+        EXPECT_EQ(road::FinishEnds(line, {20.0, 100.0}, c.endClick, &ends), c.verdict) << c.what;
     }
 }
 

@@ -21,23 +21,6 @@ namespace {
 constexpr std::uint32_t kSeeds = 6;
 constexpr double kTolerance = 0.005;
 
-// Traces still followed with a wrong length: Goss Street on the vector map (-0.6 %) and a
-// short footway on the JPEG copy of the Erlangen picture (+0.7 %). They are skipped here, and
-// listed so that any other wrong length fails.
-const struct {
-    const char *picture, *road;
-    std::uint32_t seed;
-} kKnownWrong[] = {
-    {"oakland-vector-dpr1", "road-21", 3},
-    {"erlangen_z17_q60", "p2", 5},
-};
-
-bool KnownWrong(const std::string& picture, const std::string& road, std::uint32_t seed) {
-    return std::any_of(std::begin(kKnownWrong), std::end(kKnownWrong), [&](const auto& k) {
-        return picture == k.picture && road == k.road && seed == k.seed;
-    });
-}
-
 TEST(RoadWebAccuracy, EveryTraceWithinHalfAPercentOrRefused) {
     const std::string folder = std::string(KELVARO_ROAD_PICTURES) + "/web_maps";
     std::vector<std::string> names;
@@ -58,7 +41,7 @@ TEST(RoadWebAccuracy, EveryTraceWithinHalfAPercentOrRefused) {
                 const HandTrace hand = SloppyHand(road.points, seed * 7919u, map.picture);
                 const RoadResult result = FollowRoad(map.picture, hand.samples);
                 ++traces;
-                if (result.verdict != kRoadFollowed || KnownWrong(name, id, seed)) {
+                if (result.verdict != kRoadFollowed) {
                     continue;
                 }
                 ++followed;
