@@ -4,7 +4,8 @@
 // near the end click, or when it is missing near most trace samples; of the rest the one with
 // most pixels near the clicks and the samples wins, so a road's fill beats its thinner casing.
 // A road leaving a junction may begin some way from a click in the middle of the other road,
-// hence the generous distance from the clicks. The spread
+// hence the generous distance from the clicks (the reach, which the driver widens when the
+// near one finds no road it trusts). The spread
 // of the membership is the distance to the nearest other common colour near the start, so a
 // white road on near-white paper still stands apart from the paper.
 #include <algorithm>
@@ -18,8 +19,6 @@ namespace road {
 namespace {
 
 constexpr double kSameColour = 10.0;        // colour distance of one ink (rendering noise)
-constexpr std::int32_t kClickRadius = 16;   // candidates come from this near the start click,
-                                            // and the road must reach this near the end click
 constexpr std::int32_t kSampleRadius = 14;  // and this near the trace samples
 constexpr double kSampleShare = 0.6;        // near at least this share of them
 // The window of the background test grows with the colour's width at the start click, so that
@@ -105,11 +104,11 @@ bool Same(const ScreenPicture& p, std::int32_t x, std::int32_t y, std::uint32_t 
 
 // The width of the colour at the pixel of it nearest a point: its shortest run through that
 // pixel across the four main directions (diagonal runs counted in px); 0 when it is not near.
-double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb) {
+double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_t reach) {
     Pixel at{0, 0};
     std::int64_t best = -1;
-    for (std::int32_t y = c.y - kClickRadius; y <= c.y + kClickRadius; ++y) {
-        for (std::int32_t x = c.x - kClickRadius; x <= c.x + kClickRadius; ++x) {
+    for (std::int32_t y = c.y - reach; y <= c.y + reach; ++y) {
+        for (std::int32_t x = c.x - reach; x <= c.x + reach; ++x) {
             const std::int64_t d =
                 std::int64_t(x - c.x) * (x - c.x) + std::int64_t(y - c.y) * (y - c.y);
             if ((best < 0 || d < best) && Same(p, x, y, rgb)) {
@@ -174,9 +173,9 @@ double ColourDistance(std::uint32_t a, std::uint32_t b) {
 }
 
 bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
-                      RoadColour* colour) {
+                      std::int32_t reach, RoadColour* colour) {
     const Pixel start = trace.front(), end = trace.back();
-    std::vector<Counted> candidates = ColoursNear(picture, start, kClickRadius);
+    std::vector<Counted> candidates = ColoursNear(picture, start, reach);
     if (candidates.size() > kMaxCandidates) {
         candidates.resize(kMaxCandidates);
     }
@@ -189,12 +188,12 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     bool found = false;
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
-        const double width = WidthNear(picture, start, c.rgb);
+        const double width = WidthNear(picture, start, c.rgb, reach);
         if (c.count < 3 || Background(picture, start, c.rgb, width) ||
             Background(picture, end, c.rgb, width)) {
             continue;
         }
-        const std::int32_t atEnd = CountNear(picture, end, kClickRadius, c.rgb, nullptr);
+        const std::int32_t atEnd = CountNear(picture, end, reach, c.rgb, nullptr);
         if (atEnd == 0) {
             continue;
         }

@@ -1,7 +1,8 @@
 // The driver of road following: checks the input, runs the steps (road_steps.h) and turns
 // their findings into a verdict. Anything it is not sure of is refused, so the caller keeps the
 // length the hand traced. A trace sample outside the picture is refused as well: the cursor
-// cannot leave the screen the picture shows.
+// cannot leave the screen the picture shows. A trace the steps refuse is tried again with the
+// road's colour looked for farther from the clicks.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,14 @@ constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
 constexpr double kThinRoad = 3.0, kMinThinLength = 150.0;  // px
 // The line's road width against the colour's width at the start click, on a road that wide.
 constexpr double kMinClickWidthShare = 0.5, kWideClick = 6.0;  // px
+// How far from the clicks the road's colour is looked for (px), in turn: near first; then half
+// as far again, and as far as the colour choice's largest background window reaches.
+constexpr std::int32_t kReaches[] = {16, 24, 40};
+// The steps after the colour choice.
+RoadVerdict FollowColour(const ScreenPicture& picture, const std::vector<road::Pixel>& samples,
+                         double length, const road::RoadColour& colour, RoadResult* result,
+                         road::TrustFigures* figures);
+
 RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
                    RoadResult* result, road::TrustFigures* figures) {
     if (trace.size() < 2) {
@@ -65,10 +74,44 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     if (length > kMaxTraceLength) {
         return kRoadTooLarge;
     }
-    road::RoadColour colour;
-    if (!road::ChooseRoadColour(picture, samples, &colour)) {
-        return kRoadNoColour;
+    // A road leaving a junction begins only at the edge of the road crossed, farther from a
+    // click in its middle than the near reach: a trace refused with the near reach is tried
+    // again with the wider ones, judged by every check alike (a colour already tried gives the
+    // same answer again). A trace followed with the near reach stays as it was.
+    RoadVerdict verdict = kRoadNoColour;
+    road::RoadColour tried;
+    bool any = false;
+    for (const std::int32_t reach : kReaches) {
+        road::RoadColour colour;
+        if (!road::ChooseRoadColour(picture, samples, reach, &colour) ||
+            (any && colour.rgb == tried.rgb && colour.spread == tried.spread &&
+             colour.clickWidth == tried.clickWidth)) {
+            continue;
+        }
+        RoadResult found;
+        road::TrustFigures foundFigures;
+        verdict = FollowColour(picture, samples, length, colour, &found, &foundFigures);
+        // The wider reach is for a street's way, not a thin path's: a thin line found that far
+        // from a click may as well be another line than the one the hand meant.
+        if (verdict == kRoadFollowed && reach != kReaches[0] && foundFigures.width < kThinRoad) {
+            verdict = kRoadNotSure;
+        }
+        found.searchBytes = std::max(found.searchBytes, result->searchBytes);
+        *result = found;
+        *figures = foundFigures;
+        tried = colour;
+        any = true;
+        if (verdict != kRoadNoPath && verdict != kRoadOffRoad && verdict != kRoadClicksOffLine &&
+            verdict != kRoadNotSure) {
+            break;
+        }
     }
+    return verdict;
+}
+
+RoadVerdict FollowColour(const ScreenPicture& picture, const std::vector<road::Pixel>& samples,
+                         double length, const road::RoadColour& colour, RoadResult* result,
+                         road::TrustFigures* figures) {
     road::RoadField field;
     if (!road::BuildRoadField(picture, samples, colour, &field)) {
         return kRoadTooLarge;

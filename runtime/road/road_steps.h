@@ -31,9 +31,10 @@ struct RoadColour {
 double ColourDistance(std::uint32_t a, std::uint32_t b);
 
 // road_colour.cpp: the colour that runs from the start click along the trace to the end click
-// and is not the background; false when there is none.
+// and is not the background, looked for within `reach` px of the clicks; false when there is
+// none.
 bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
-                      RoadColour* colour);
+                      std::int32_t reach, RoadColour* colour);
 
 // road_field.cpp: the part of the picture the search may use. The box is the trace's bounding
 // box widened by the corridor radius and a margin for the cross-sections, clipped to the

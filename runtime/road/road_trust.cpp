@@ -30,7 +30,8 @@ constexpr double kMinStraightRatio = 0.95, kMaxStraightRatio = 1.07;
 constexpr double kMinRatio = 0.975, kMaxRatio = 1.5;
 constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
 // On a road wider than the hand wobbles, the line keeps within half its width and the
-// wobble of the straight hand; on a narrower one the wobble alone says more. There the
+// wobble of the straight hand; on a narrower one, where the wobble alone says more, within
+// half its width and twice that wobble (not round the edge of an area beside a thin way). There the
 // straight hand, smoothed, also keeps to the road's middle: a line it runs along the edge of
 // is a strip beside the road it meant (the land between a thin path and a house).
 constexpr double kWideRoad = 6.0, kHandWobble = 3.0;  // px
@@ -112,8 +113,9 @@ bool TrustLine(const TrustFigures& f, double roadWidth) {
            f.straightRatio >= kMinStraightRatio && f.straightRatio <= kMaxStraightRatio &&
            f.lengthRatio >= kMinRatio && f.lengthRatio <= kMaxRatio &&
            f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart &&
-           (roadWidth < kWideRoad || (f.worstApart <= 0.5 * roadWidth + kHandWobble &&
-                                      f.medianApart <= kMaxApartOnWide * roadWidth));
+           (roadWidth < kWideRoad ? f.worstApart <= 0.5 * roadWidth + 2.0 * kHandWobble
+                                  : (f.worstApart <= 0.5 * roadWidth + kHandWobble &&
+                                     f.medianApart <= kMaxApartOnWide * roadWidth));
 }
 
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,

@@ -2,7 +2,9 @@
 // streets at close zoom (a white fill 16 px wide inside a grey casing, on light land). There
 // the road's own fill covers much of the neighbourhood of the click; it must still be taken for
 // the road and not for the land, and the length come out right. Each case starts at a crossing
-// or a T junction and runs along the road with a wobbling hand.
+// or a T junction and runs along the road with a wobbling hand. A street that leaves a main road
+// wider than the colour search reaches from a click in its middle is followed too, a thin path
+// leaving it there is not (from so far off it may as well be another line).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,6 +68,63 @@ TEST(RoadJunction, WideRoadFromTheMiddleOfAJunctionIsFollowed) {
         ASSERT_EQ(result.verdict, kRoadFollowed) << "start " << c.startX << " end " << c.endX
                                                  << " junction " << static_cast<int>(c.junction);
         EXPECT_NEAR(result.length, truth, 0.005 * truth) << "end " << c.endX;
+    }
+}
+
+// A main road 34 px wide (fill and casing) along y = 250 and a street of the given half width
+// leaving it upwards at x = 200 (with a casing unless it is a thin path), on land.
+constexpr std::uint32_t kMainFill = 0xF7FABF, kMainCasing = 0xB8BC8C;
+constexpr double kMainHalf = 17.0, kMainY = 250.0, kSideX = 200.0;
+ScreenPicture DrawSideStreet(double sideHalf) {
+    ScreenPicture picture;
+    picture.left = -15;
+    picture.top = 40;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, kLand);
+    for (std::int32_t y = 0; y < kHeight; ++y) {
+        for (std::int32_t x = 0; x < kWidth; ++x) {
+            std::uint32_t& p = picture.pixels[static_cast<std::size_t>(y) * kWidth + x];
+            const double side = std::fabs(x - kSideX);
+            const double casing = sideHalf >= 2.0 ? 1.5 : 0.0;  // a thin path has none
+            if (y < kMainY && side <= sideHalf + casing) {
+                p = side <= sideHalf ? kFill : kCasing;
+            }
+            const double main = std::fabs(y - kMainY);
+            if (main <= kMainHalf + 1.5) {
+                p = main <= kMainHalf ? kMainFill : kMainCasing;
+            }
+        }
+    }
+    return picture;
+}
+
+TEST(RoadJunction, StreetLeavingAWideMainRoadFromItsMiddle) {
+    const struct {
+        const char* what;
+        double sideHalf;
+        RoadVerdict verdict;
+    } kCases[] = {
+        {"a street 12 px wide", 6.0, kRoadFollowed},
+        {"a street 8 px wide", 4.0, kRoadFollowed},
+        {"a path 1 px wide", 0.5, kRoadNotSure},
+        {"a path 2 px wide", 1.0, kRoadNotSure},
+    };
+    for (const auto& c : kCases) {
+        const ScreenPicture picture = DrawSideStreet(c.sideHalf);
+        std::vector<TracePoint> trace;
+        for (double y = kMainY; y > 20.0; y -= 11.0) {
+            const double x = y == kMainY ? kSideX : kSideX + 2.0 * std::sin(y / 17.0);
+            trace.push_back({static_cast<std::int32_t>(std::lround(x)) + picture.left,
+                             static_cast<std::int32_t>(std::lround(y)) + picture.top});
+        }
+        trace.push_back({static_cast<std::int32_t>(kSideX) + picture.left, 20 + picture.top});
+        const RoadResult result = FollowRoad(picture, trace);
+        ASSERT_EQ(result.verdict, c.verdict) << c.what;
+        if (c.verdict == kRoadFollowed) {
+            const double truth = kMainY - 20.0;
+            EXPECT_NEAR(result.length, truth, 0.005 * truth) << c.what;
+        }
     }
 }
 

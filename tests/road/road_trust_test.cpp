@@ -65,6 +65,29 @@ TEST(RoadTrust, TheLineIsJudgedAgainstTheHand) {
     }
 }
 
+// On a thin road (2 px) the hand wobbles more than the road is wide, so the line may keep a
+// little farther from it; but not round a detour along the edge of an area beside the way.
+TEST(RoadTrust, ALineOnAThinRoadKeepsNearTheStraightHand) {
+    constexpr double kThin = 2.0;
+    const struct {
+        const char* what;
+        std::vector<road::Point> line;
+        bool trusted;
+    } cases[] = {
+        {"the thin road's middle", Line([](double) { return 0.0; }), true},
+        {"a detour 10 px beside it for 80 px", Line([](double x) {
+             return x > 200 && x < 280 ? 10.0 * std::sin(kPi * (x - 200) / 80.0) : 0.0;
+         }),
+         false},
+    };
+    const std::vector<road::Pixel> hand = Hand();
+    for (const auto& c : cases) {
+        const road::TrustFigures f = road::MeasureTrust(c.line, hand, kThin);
+        EXPECT_EQ(road::TrustLine(f, kThin), c.trusted)
+            << c.what << ": worst apart " << f.worstApart << " px, length ratio " << f.lengthRatio;
+    }
+}
+
 // The ends: a line 100 px long on a road 4 px wide, the start click on its start. An end click
 // on the road or a little beside it is taken; one so far outside the road's half width that
 // the road may bend towards it there (more than the 0.5 % a followed line promises) is not
