@@ -116,6 +116,8 @@ struct TrustFigures {
     double medianApart = 0.0;    // px between the line and the smoothed hand, median (where
                                  // the hand runs straight)
     double worstApart = 0.0;     // px: the same distance at its largest
+    double medianSide = 0.0;     // px: the same distance signed by the side of the hand, median,
+                                 // without its sign (a line the hand keeps to one side of)
     double straightRatio = 0.0;  // where the hand runs straight: the smoothed line's length
                                  // over the hand's
     double width = 0.0;          // the road's width the figures were taken with, px

@@ -31,11 +31,12 @@ constexpr double kMinRatio = 0.975, kMaxRatio = 1.5;
 constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
 // On a road wider than the hand wobbles, the line keeps within half its width and the
 // wobble of the straight hand; on a narrower one, where the wobble alone says more, within
-// half its width and twice that wobble (not round the edge of an area beside a thin way). There the
-// straight hand, smoothed, also keeps to the road's middle: a line it runs along the edge of
-// is a strip beside the road it meant (the land between a thin path and a house).
+// half its width and twice that wobble (not round the edge of an area beside a thin way).
+// On a wide road the straight hand, smoothed, wobbles about the road's middle: a line the hand
+// keeps to one side of, by most of half its width, is a strip beside the road it meant (the
+// land between a thin path and a house).
 constexpr double kWideRoad = 6.0, kHandWobble = 3.0;  // px
-constexpr double kMaxApartOnWide = 0.35;              // road widths, median
+constexpr double kMaxSideOnWide = 0.38;               // road widths, median to one side
 
 // Points about `step` apart along the polyline.
 std::vector<Point> Even(const std::vector<Point>& in, double step) {
@@ -115,7 +116,7 @@ bool TrustLine(const TrustFigures& f, double roadWidth) {
            f.medianApart <= kMaxApartWidths * roadWidth + kMaxApart &&
            (roadWidth < kWideRoad ? f.worstApart <= 0.5 * roadWidth + 2.0 * kHandWobble
                                   : (f.worstApart <= 0.5 * roadWidth + kHandWobble &&
-                                     f.medianApart <= kMaxApartOnWide * roadWidth));
+                                     f.medianSide <= kMaxSideOnWide * roadWidth));
 }
 
 TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixel>& trace,
@@ -140,7 +141,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
     }
     // Jitter: the line's length against the line smoothed over about a road width.
     // Walking the line and the hand together: how far apart, and where along the hand.
-    std::vector<double> apart;
+    std::vector<double> apart, side;  // side: apart, signed by the side of the hand
     std::vector<std::size_t> nearest(even.size(), 0);  // the hand's segment nearest each point
     std::vector<double> handPlace(even.size(), 0.0);   // and the arc length along the hand there
     apart.reserve(even.size());
@@ -158,6 +159,10 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         nearest[i] = n.segment;
         handPlace[i] = handAt[n.segment] + n.along;
         apart.push_back(n.distance);
+        const std::size_t k = std::min(n.segment + 1, hand.size() - 1);
+        const double cross = (hand[k].x - hand[n.segment].x) * (even[i].y - hand[n.segment].y) -
+                             (hand[k].y - hand[n.segment].y) * (even[i].x - hand[n.segment].x);
+        side.push_back(cross < 0 ? -n.distance : n.distance);
     }
     // Jitter, where the hand runs straight over a few road widths (a name is written along a
     // straight stretch; a bend loses length to any smoothing, jitter or not): the line's
@@ -169,6 +174,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
     const int look = static_cast<int>(std::lround(2.0 * width)) + 5;
     double straightLength = 0.0, straightCalm = 0.0, straightHand = 0.0;
     std::vector<double> straightApart;   // distances to the hand where it runs straight
+    std::vector<double> straightSide;    // and the same signed by side
     std::vector<double> excess(n, 0.0);  // per point: its step's length beyond the smoothed one
     const int handCount = static_cast<int>(hand.size());
     for (int i = 1; i < n; ++i) {
@@ -185,6 +191,7 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
             excess[i] = e - c;
             straightLength += e;
             straightApart.push_back(apart[i]);
+            straightSide.push_back(side[i]);
             f.worstApart = std::max(f.worstApart, apart[i]);
         }
     }
@@ -202,6 +209,9 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
         std::nth_element(straightApart.begin(), straightApart.begin() + straightApart.size() / 2,
                          straightApart.end());
         f.medianApart = straightApart[straightApart.size() / 2];
+        std::nth_element(straightSide.begin(), straightSide.begin() + straightSide.size() / 2,
+                         straightSide.end());
+        f.medianSide = std::fabs(straightSide[straightSide.size() / 2]);
     }
     return f;
 }

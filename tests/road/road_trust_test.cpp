@@ -65,6 +65,20 @@ TEST(RoadTrust, TheLineIsJudgedAgainstTheHand) {
     }
 }
 
+// A hand that wobbles slowly, 4 px to either side over 145 px, along a road 6.5 px wide: the
+// line in the road's middle is trusted, though for much of the way the hand is as far from it
+// as from the edge of a strip beside a path; it keeps to neither side.
+TEST(RoadTrust, ASlowlyWobblingHandAboutTheMiddle) {
+    constexpr double kRoad = 6.5;
+    std::vector<road::Pixel> hand;
+    for (int x = 20; x <= 420; x += 10) {
+        hand.push_back({x, static_cast<std::int32_t>(std::lround(100 + 4.0 * std::sin(x / 23.0)))});
+    }
+    const road::TrustFigures f = road::MeasureTrust(Line([](double) { return 0.0; }), hand, kRoad);
+    EXPECT_TRUE(road::TrustLine(f, kRoad))
+        << "median apart " << f.medianApart << " px, to one side " << f.medianSide << " px";
+}
+
 // On a thin road (2 px) the hand wobbles more than the road is wide, so the line may keep a
 // little farther from it; but not round a detour along the edge of an area beside the way.
 TEST(RoadTrust, ALineOnAThinRoadKeepsNearTheStraightHand) {
