@@ -1,7 +1,9 @@
 // Time and memory of road following after the stop click, on a 1920 x 1080 picture of roads
 // drawn here (white roads with grey casings on near-white paper, anti-aliased): a long
 // winding road across the screen, and a mountain road with tight hairpins, each traced by a
-// wobbling hand with a sample every 15 px. Beside them, in the same run: the 50 ms sample
+// wobbling hand with a sample every 15 px; and the worst a refused trace costs, the long road
+// on a noisy copy of the picture traced beside the road, which the finder tries again with the
+// road's colour looked for farther from the clicks. Beside them, in the same run: the 50 ms sample
 // period of the cursor (the time the program waits between two samples anyway) and one copy
 // of the 1920 x 1080 picture. Read FollowRoad as ratios to those. The counter search_bytes is
 // the memory of the search's buffers, picture_bytes that of the picture.
@@ -90,15 +92,38 @@ const ScreenPicture& Picture() {
     return picture;
 }
 
-// A hand along the line: a sample every 15 px, wobbling 4 px across it.
-std::vector<TracePoint> Trace(const Line& line) {
+// The same picture with noise in every pixel (up to 3 levels of each channel either way), as a
+// JPEG or a dithered screen has: the road's white is a spread of shades, so each reach of the
+// colour choice may pick another of them.
+const ScreenPicture& NoisyPicture() {
+    static const ScreenPicture picture = [] {
+        ScreenPicture p = Picture();
+        std::uint32_t state = 12345;
+        for (std::uint32_t& px : p.pixels) {
+            std::uint32_t out = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                state = state * 1103515245u + 12345u;
+                const int level = static_cast<int>((px >> shift) & 0xFF) +
+                                  static_cast<int>((state >> 16) % 7) - 3;
+                out |= static_cast<std::uint32_t>(std::clamp(level, 0, 255)) << shift;
+            }
+            px = out;
+        }
+        return p;
+    }();
+    return picture;
+}
+
+// A hand along the line: a sample every 15 px, wobbling 4 px across it about a point `side` px
+// to the left of the line.
+std::vector<TracePoint> Trace(const Line& line, double side = 0.0) {
     std::vector<TracePoint> out;
     double walked = 0, next = 0;
     for (std::size_t i = 1; i < line.points.size(); ++i) {
         const RoadPoint a = line.points[i - 1], b = line.points[i];
         const double seg = std::hypot(b.x - a.x, b.y - a.y);
         while (next <= walked + seg) {
-            const double t = (next - walked) / seg, wobble = 4 * std::sin(next / 23);
+            const double t = (next - walked) / seg, wobble = side + 4 * std::sin(next / 23);
             out.push_back({static_cast<std::int32_t>(
                                std::lround(a.x + (b.x - a.x) * t - (b.y - a.y) / seg * wobble)),
                            static_cast<std::int32_t>(
@@ -134,6 +159,26 @@ void BM_FollowRoad(benchmark::State& state) {
         static_cast<double>(picture.pixels.size() * sizeof(std::uint32_t));
 }
 BENCHMARK(BM_FollowRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The worst case of a refused trace: the long road on the noisy picture, traced by a hand that
+// keeps 7 px beside its middle. The line found is refused, and every wider reach of the colour
+// choice finds another shade and searches again (when the budget lets it).
+void BM_RefusedRoad(benchmark::State& state) {
+    const ScreenPicture& picture = NoisyPicture();
+    const std::vector<TracePoint> trace = Trace(LongRoad(), 7.0);
+    RoadResult result;
+    for (auto _ : state) {
+        result = FollowRoad(picture, trace);
+        benchmark::DoNotOptimize(result.length);
+    }
+    if (result.verdict == kRoadFollowed) {
+        state.SkipWithError("the trace beside the road was followed");
+        return;
+    }
+    state.SetLabel("refused long road");
+    state.counters["search_bytes"] = static_cast<double>(result.searchBytes);
+}
+BENCHMARK(BM_RefusedRoad)->Unit(benchmark::kMillisecond);
 
 void BM_SamplePeriod(benchmark::State& state) {
     for (auto _ : state) {
