@@ -26,9 +26,9 @@ struct Line {
     std::vector<RoadPoint> points;
 };
 
-Line LongRoad() {
+Line LongRoad(double toX = 1900) {
     Line l;
-    for (double x = 20; x <= 1900; x += 2) {
+    for (double x = 20; x <= toX; x += 2) {
         l.points.push_back({x, 540 + 300 * std::sin(2 * kPi * x / 900) + 40 * std::sin(x / 37)});
     }
     return l;
@@ -161,11 +161,13 @@ void BM_FollowRoad(benchmark::State& state) {
 BENCHMARK(BM_FollowRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The worst case of a refused trace: the long road on the noisy picture, traced by a hand that
-// keeps 7 px beside its middle. The line found is refused, and every wider reach of the colour
-// choice finds another shade and searches again (when the budget lets it).
+// keeps 7 px beside its middle, from the left up to the x of the argument. The line found is
+// refused, and each wider reach of the colour choice finds another shade and searches again
+// as far as the budget of the searches lets it: the whole road (3500 px of trace) is searched
+// once, its first 1970 px twice, its first 1320 px three times.
 void BM_RefusedRoad(benchmark::State& state) {
     const ScreenPicture& picture = NoisyPicture();
-    const std::vector<TracePoint> trace = Trace(LongRoad(), 7.0);
+    const std::vector<TracePoint> trace = Trace(LongRoad(static_cast<double>(state.range(0))), 7.0);
     RoadResult result;
     for (auto _ : state) {
         result = FollowRoad(picture, trace);
@@ -175,10 +177,15 @@ void BM_RefusedRoad(benchmark::State& state) {
         state.SkipWithError("the trace beside the road was followed");
         return;
     }
+    double tracePx = 0;
+    for (std::size_t i = 1; i < trace.size(); ++i) {
+        tracePx += std::hypot(trace[i].x - trace[i - 1].x, trace[i].y - trace[i - 1].y);
+    }
     state.SetLabel("refused long road");
+    state.counters["trace_px"] = tracePx;
     state.counters["search_bytes"] = static_cast<double>(result.searchBytes);
 }
-BENCHMARK(BM_RefusedRoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedRoad)->Arg(1900)->Arg(1100)->Arg(750)->Unit(benchmark::kMillisecond);
 
 void BM_SamplePeriod(benchmark::State& state) {
     for (auto _ : state) {

@@ -2,7 +2,8 @@
 // their findings into a verdict. Anything it is not sure of is refused, so the caller keeps the
 // length the hand traced. A trace sample outside the picture is refused as well: the cursor
 // cannot leave the screen the picture shows. A trace the steps refuse is tried again with the
-// road's colour looked for farther from the clicks.
+// road's colour looked for farther from the clicks, as often as a budget of the searches' work
+// lets it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,11 @@ constexpr double kMinClickWidthShare = 0.5, kWideClick = 6.0;  // px
 // How far from the clicks the road's colour is looked for (px), in turn: near first; then half
 // as far again, and as far as the colour choice's largest background window reaches.
 constexpr std::int32_t kReaches[] = {16, 24, 40};
+// The searches of all reaches together take at most this many px of trace: a search's time
+// grows with the trace's length, and a refused trace must not cost more than about two sample
+// periods on a 1920 x 1080 screen (the road benchmark). A trace across such a screen is
+// searched twice at most, a long winding one once; the first search always runs.
+constexpr double kSearchBudget = 4000.0;
 // The steps after the colour choice.
 RoadVerdict FollowColour(const ScreenPicture& picture, const std::vector<road::Pixel>& samples,
                          double length, const road::RoadColour& colour, RoadResult* result,
@@ -81,7 +87,11 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     RoadVerdict verdict = kRoadNoColour;
     road::RoadColour tried;
     bool any = false;
+    int searches = 0;
     for (const std::int32_t reach : kReaches) {
+        if (searches > 0 && (searches + 1) * length > kSearchBudget) {
+            break;
+        }
         road::RoadColour colour;
         if (!road::ChooseRoadColour(picture, samples, reach, &colour) ||
             (any && colour.rgb == tried.rgb && colour.spread == tried.spread &&
@@ -91,6 +101,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         RoadResult found;
         road::TrustFigures foundFigures;
         verdict = FollowColour(picture, samples, length, colour, &found, &foundFigures);
+        ++searches;
         // The wider reach is for a street's way, not a thin path's: a thin line found that far
         // from a click may as well be another line than the one the hand meant.
         if (verdict == kRoadFollowed && reach != kReaches[0] && foundFigures.width < kThinRoad) {
