@@ -113,14 +113,22 @@ double PolylineLength(const std::vector<Point>& points) {
 OffRoad MeasureOffRoad(const RoadField& field, const std::vector<Pixel>& chain) {
     OffRoad off;
     double run = 0.0, total = 0.0, offTotal = 0.0;
+    std::size_t runFrom = 0;
     for (std::size_t i = 1; i < chain.size(); ++i) {
         const double step =
             chain[i].x != chain[i - 1].x && chain[i].y != chain[i - 1].y ? std::sqrt(2.0) : 1.0;
         total += step;
         if (field.membership[field.Index(chain[i].x, chain[i].y)] < 128) {
+            if (run == 0.0) {
+                runFrom = i - 1;
+            }
             run += step;
             offTotal += step;
-            off.longest = std::max(off.longest, run);
+            if (run > off.longest) {
+                off.longest = run;
+                off.longestFrom = runFrom;
+                off.longestTo = i + 1;
+            }
         } else {
             run = 0.0;
         }

@@ -19,6 +19,9 @@ constexpr std::int32_t kMaxPictureSide = 1 << 15;
 constexpr double kMaxOffRoadStretch = 20.0;  // px, or this many road widths if more
 constexpr double kMaxOffRoadWidths = 3.5;
 constexpr double kMaxOffRoadShare = 0.5;
+// A longer stretch is taken when it is the straight crossing of a wider road, up to this many
+// road widths (a street across a main road with a railway down its middle).
+constexpr double kMaxCrossingWidths = 8.0;
 constexpr double kMinFoundShare = 0.6;  // of the cross-sections
 constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
 // On a thin road (a line or two of pixels) drawn with soft edges the clicks are carried onto
@@ -140,8 +143,11 @@ RoadVerdict FollowColour(const ScreenPicture& picture, const std::vector<road::P
     // stretch where the trace left the road.
     const road::RefinedLine line = road::RefineCentreLine(field, chain);
     const road::OffRoad off = road::MeasureOffRoad(field, chain);
-    if (off.longest > std::max(kMaxOffRoadStretch, kMaxOffRoadWidths * line.roadWidth) ||
-        off.share > kMaxOffRoadShare) {
+    const bool tooLong =
+        off.longest > std::max(kMaxOffRoadStretch, kMaxOffRoadWidths * line.roadWidth) &&
+        !(off.longest <= kMaxCrossingWidths * line.roadWidth &&
+          road::StraightCrossing(field, chain, off, line));
+    if (tooLong || off.share > kMaxOffRoadShare) {
         return kRoadOffRoad;
     }
     if (line.foundShare < kMinFoundShare) {

@@ -4,6 +4,7 @@
 // line, and finish the ends and judge whether to trust the result. Coordinates are those of the
 // picture (pixel (i, j) has its middle at (i, j)); screen offsets are taken off by the driver.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -100,10 +101,18 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
 struct OffRoad {
     double longest = 0.0;  // the longest stretch off the road, px
     double share = 0.0;    // the share of the chain's length off the road
+    // Chain indices around the longest stretch: the pixel before its first and the one after
+    // its last (chain.size() when it runs to the end).
+    std::size_t longestFrom = 0, longestTo = 0;
 };
 OffRoad MeasureOffRoad(const RoadField& field, const std::vector<Pixel>& chain);
 RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick,
                        std::vector<Point>* ends);
+
+// road_crossing.cpp: whether the longest stretch off the road is the crossing of a wider road:
+// the centre line, measured on the road up to it and on from it, runs in a straight line across.
+bool StraightCrossing(const RoadField& field, const std::vector<Pixel>& chain, const OffRoad& off,
+                      const RefinedLine& line);
 
 double PolylineLength(const std::vector<Point>& points);
 
