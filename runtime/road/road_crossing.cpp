@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kApproachWidths = 2.0;  // road widths of road either side that show its way
 constexpr double kMinApproach = 6.0;     // px, at least
-constexpr double kMinMeasured = 0.9;     // share of the approach measured by its own cuts
+constexpr double kMinMeasured = 0.5;     // share of the approach on cuts of its own, not bridged
 constexpr double kAligned = 0.99;        // cosine between the approach and the line across
 
 bool OnRoad(const RoadField& field, Pixel p) {
@@ -74,17 +74,27 @@ bool StraightCrossing(const RoadField& field, const std::vector<Pixel>& chain, c
     }
     const std::size_t a = Nearest(line.points, chain[off.longestFrom], 0);
     const std::size_t b = Nearest(line.points, chain[off.longestTo], a);
+    // The first road width beside the crossing is left out: there the two roads' edges meet
+    // and blur, and the cross-sections are cut short.
+    const double skip = line.roadWidth;
     const double approach = std::max(kMinApproach, kApproachWidths * line.roadWidth);
-    double measuredBefore = 0.0, measuredAfter = 0.0;
-    const long before = Walk(line, a, -1, approach, &measuredBefore);
-    const long after = Walk(line, b, 1, approach, &measuredAfter);
-    if (b <= a || before < 0 || after < 0 || measuredBefore < kMinMeasured ||
-        measuredAfter < kMinMeasured) {
+    double measured = 0.0, measuredBefore = 0.0, measuredAfter = 0.0;
+    const long nearBefore = b > a ? Walk(line, a, -1, skip, &measured) : -1;
+    const long nearAfter = b > a ? Walk(line, b, 1, skip, &measured) : -1;
+    if (nearBefore < 0 || nearAfter < 0) {
+        return false;
+    }
+    const long before =
+        Walk(line, static_cast<std::size_t>(nearBefore), -1, approach, &measuredBefore);
+    const long after = Walk(line, static_cast<std::size_t>(nearAfter), 1, approach, &measuredAfter);
+    if (before < 0 || after < 0 || measuredBefore < kMinMeasured || measuredAfter < kMinMeasured) {
         return false;
     }
     const std::vector<Point>& p = line.points;
-    return Cosine(p[static_cast<std::size_t>(before)], p[a], p[a], p[b]) >= kAligned &&
-           Cosine(p[a], p[b], p[b], p[static_cast<std::size_t>(after)]) >= kAligned;
+    const Point from = p[static_cast<std::size_t>(nearBefore)];
+    const Point to = p[static_cast<std::size_t>(nearAfter)];
+    return Cosine(p[static_cast<std::size_t>(before)], from, from, to) >= kAligned &&
+           Cosine(from, to, to, p[static_cast<std::size_t>(after)]) >= kAligned;
 }
 
 }  // namespace road
