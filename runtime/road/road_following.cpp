@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "runtime/road/road_following.h"
@@ -29,6 +30,7 @@ constexpr double kMaxDetour = 3.0;      // the way's pixels per pixel of trace
 constexpr double kThinRoad = 3.0, kMinThinLength = 150.0;  // px
 // The line's road width against the colour's width at the start click, on a road that wide.
 constexpr double kMinClickWidthShare = 0.5, kWideClick = 6.0;  // px
+constexpr double kRemeasureShare = 0.85, kRemeasureTolerance = 0.15;
 // How far from the clicks the road's colour is looked for (px), in turn: near first; then half
 // as far again, and as far as the colour choice's largest background window reaches.
 constexpr std::int32_t kReaches[] = {16, 24, 40};
@@ -37,7 +39,11 @@ constexpr std::int32_t kReaches[] = {16, 24, 40};
 // periods on a 1920 x 1080 screen (the road benchmark). A trace across such a screen is
 // searched twice at most, a long winding one once; the first search always runs.
 constexpr double kSearchBudget = 4000.0;
-// The steps after the colour choice.
+// The steps after the colour choice, and the judgement of one centre line found.
+RoadVerdict JudgeLine(const ScreenPicture& picture, const std::vector<road::Pixel>& samples,
+                      const road::RoadColour& colour, const road::RoadField& field,
+                      const std::vector<road::Pixel>& chain, const road::RefinedLine& line,
+                      RoadResult* result, road::TrustFigures* figures);
 RoadVerdict FollowColour(const ScreenPicture& picture, const std::vector<road::Pixel>& samples,
                          double length, const road::RoadColour& colour, RoadResult* result,
                          road::TrustFigures* figures);
@@ -139,9 +145,40 @@ RoadVerdict FollowColour(const ScreenPicture& picture, const std::vector<road::P
     if (chain.size() < 2 || static_cast<double>(chain.size()) > kMaxDetour * length + 100.0) {
         return kRoadNoPath;
     }
+    const road::RefinedLine line = road::RefineCentreLine(field, chain);
+    const RoadVerdict verdict =
+        JudgeLine(picture, samples, colour, field, chain, line, result, figures);
+    // A name written along the road leaves strips of road either side of its letters; where
+    // they run long, the strip is the common cross-section and the line keeps to one side of
+    // the road. Measured again with the road's width at the start click, the cross-sections
+    // join the strips across the letters. That line is judged alike, when its cross-sections
+    // find the road that wide.
+    if (verdict == kRoadFollowed || colour.clickWidth <= kWideClick ||
+        line.roadWidth >= kRemeasureShare * colour.clickWidth) {
+        return verdict;
+    }
+    const road::RefinedLine wide = road::RefineCentreLine(field, chain, colour.clickWidth);
+    if (std::fabs(wide.roadWidth - colour.clickWidth) > kRemeasureTolerance * colour.clickWidth) {
+        return verdict;
+    }
+    RoadResult wideResult;
+    road::TrustFigures wideFigures;
+    const RoadVerdict wideVerdict =
+        JudgeLine(picture, samples, colour, field, chain, wide, &wideResult, &wideFigures);
+    if (wideVerdict == kRoadFollowed) {
+        result->centreLine.swap(wideResult.centreLine);
+        result->length = wideResult.length;
+        *figures = wideFigures;
+    }
+    return wideVerdict == kRoadFollowed ? wideVerdict : verdict;
+}
+
+RoadVerdict JudgeLine(const ScreenPicture& picture, const std::vector<road::Pixel>& samples,
+                      const road::RoadColour& colour, const road::RoadField& field,
+                      const std::vector<road::Pixel>& chain, const road::RefinedLine& line,
+                      RoadResult* result, road::TrustFigures* figures) {
     // A shield, a name or a symbol on the road is longer than the road is wide; so is a
     // stretch where the trace left the road.
-    const road::RefinedLine line = road::RefineCentreLine(field, chain);
     const road::OffRoad off = road::MeasureOffRoad(field, chain);
     const bool tooLong =
         off.longest > std::max(kMaxOffRoadStretch, kMaxOffRoadWidths * line.roadWidth) &&

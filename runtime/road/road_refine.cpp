@@ -132,7 +132,8 @@ double OutwardShift(const std::vector<Point>& p, int i, double width, double exc
 
 }  // namespace
 
-RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain) {
+RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain,
+                             double spanWidth) {
     RefinedLine line;
     std::vector<Point> p;
     for (const Pixel& c : chain) {
@@ -141,6 +142,10 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
     p = Resample(p, 1.0);
     Smooth(p, 2, 2);
     double reach = kFirstReach, maxSpan = 0.0;
+    if (spanWidth > 0.0) {
+        reach = std::max(kFirstReach, 0.75 * spanWidth + 3.0);
+        maxSpan = 1.25 * spanWidth;
+    }
     for (int round = 0; round < kRounds && p.size() >= 3; ++round) {
         const int n = static_cast<int>(p.size());
         std::vector<double> nx(n), ny(n), bend(n);
@@ -173,7 +178,7 @@ RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& c
         int found = 0;
         for (int i = 0; i < n; ++i) {
             found += cut[i].found ? 1 : 0;
-            use[i] = cut[i].found && !cut[i].open && cut[i].pieces == 1 &&
+            use[i] = cut[i].found && !cut[i].open && (cut[i].pieces == 1 || spanWidth > 0.0) &&
                      std::fabs(cut[i].width - width) <= std::max(kWidthTolerance * width, 0.6);
         }
         // A few usable cross-sections between unusable ones are chance: the inside of a

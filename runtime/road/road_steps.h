@@ -92,7 +92,10 @@ struct RefinedLine {
     double foundShare = 0.0;     // share of the cross-sections that found the road
     std::vector<char> measured;  // per point: moved by its own cross-section, not bridged
 };
-RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain);
+// spanWidth: a road width known beforehand (0: none), so that from the first cross-sections on
+// the runs either side of a label that wide are joined.
+RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain,
+                             double spanWidth = 0.0);
 
 // road_ends.cpp: how far the chain runs off the road, and the line cut back at both ends and
 // carried to the clicks' projections; the verdict says whether it can be trusted (a click beside
