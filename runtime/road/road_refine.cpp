@@ -4,6 +4,9 @@
 // normal (road_cross_section.cpp). Cross-sections much wider or narrower than the median
 // (junctions, crossings, labels) and those that find no road (gaps of a dashed line, symbols)
 // are ignored: those stretches are bridged by a cubic curve between the measured neighbours.
+// Given the road's width beforehand (a name written along the road), the runs of road either
+// side of the letters are joined from the first cross-sections on, and such a joined
+// cross-section of the road's width counts as measured: a long name is not bridged.
 // The offsets are smoothed less where the line bends sharply, so hairpins keep their shape, and
 // where it bends more sharply than the road is wide the middle is taken from the outer edge.
 #include <algorithm>
