@@ -157,8 +157,16 @@ RoadVerdict FollowColour(const ScreenPicture& picture, const std::vector<road::P
         line.roadWidth >= kRemeasureShare * colour.clickWidth) {
         return verdict;
     }
-    const road::RefinedLine wide = road::RefineCentreLine(field, chain, colour.clickWidth);
-    if (std::fabs(wide.roadWidth - colour.clickWidth) > kRemeasureTolerance * colour.clickWidth) {
+    // In a noisy picture (JPEG) the colour's run across the click stops short of the road's
+    // edges, which the cross-sections find halfway between the road's colour and the next:
+    // a wider road found so is measured once more with its own width.
+    double span = colour.clickWidth;
+    road::RefinedLine wide = road::RefineCentreLine(field, chain, span);
+    if (wide.roadWidth > (1.0 + kRemeasureTolerance) * span) {
+        span = wide.roadWidth;
+        wide = road::RefineCentreLine(field, chain, span);
+    }
+    if (std::fabs(wide.roadWidth - span) > kRemeasureTolerance * span) {
         return verdict;
     }
     RoadResult wideResult;

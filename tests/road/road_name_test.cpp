@@ -3,7 +3,9 @@
 // road either side. Where the name runs long, the strip beside the letters is the common
 // cross-section, narrower than half the road the start click stands on, and a line measured
 // on it keeps to one side. Measured again with the road's width at the click, the strips are
-// one road across the letters: the street is followed, through the middle of its name.
+// one road across the letters: the street is followed, through the middle of its name. In a
+// copy with soft edges the fill's own colour runs narrower across the click than the road's
+// edges lie; the width the cross-sections find is taken then.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +25,17 @@ struct Street {
     double angle;             // of the road against the picture's rows, degrees
     double inkFrom, inkTo;    // px across the centre line the letters cover
     double nameFrom, nameTo;  // px along the road the name covers
+    double soft;              // px of the fill's edge blended into the casing (a JPEG copy)
 };
+
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
 
 // The road runs through the picture's middle at the given angle; u along it, v across.
 ScreenPicture Draw(const Street& s) {
@@ -40,7 +52,10 @@ ScreenPicture Draw(const Street& s) {
             const double u = dx * ux + dy * uy, v = -dx * uy + dy * ux;
             std::uint32_t& p = picture.pixels[static_cast<std::size_t>(y) * kWidth + x];
             const double d = std::fabs(v);
-            p = d <= kFillHalf ? kFill : d <= kCasingHalf ? kCasing : p;
+            p = d <= kFillHalf - s.soft ? kFill : d <= kCasingHalf ? kCasing : p;
+            if (d > kFillHalf - s.soft && d <= kFillHalf) {
+                p = Blend(kFill, kCasing, (d - (kFillHalf - s.soft)) / s.soft);
+            }
             const double inLetter = std::fmod(u - s.nameFrom, kLetter + kLetterGap);
             if (u >= s.nameFrom && u <= s.nameTo && v >= s.inkFrom && v <= s.inkTo &&
                 inLetter < kLetter) {
@@ -53,10 +68,13 @@ ScreenPicture Draw(const Street& s) {
 
 TEST(RoadName, StreetWithItsNameAlongItIsFollowedThroughTheName) {
     const Street kCases[] = {
-        {0.0, -3.5, 2.5, -90.0, 90.0},
-        {0.0, -2.5, 3.5, -100.0, 60.0},
-        {25.0, -3.5, 2.5, -80.0, 90.0},
-        {-60.0, -2.5, 3.5, -70.0, 80.0},
+        {0.0, -3.5, 2.5, -90.0, 90.0, 0.0},
+        {0.0, -2.5, 3.5, -100.0, 60.0, 0.0},
+        {25.0, -3.5, 2.5, -80.0, 90.0, 0.0},
+        {-60.0, -2.5, 3.5, -70.0, 80.0, 0.0},
+        // Soft edges: the fill's own colour runs narrower across the click than the road is.
+        {10.0, -3.0, 2.0, -90.0, 90.0, 1.4},
+        {40.0, -3.0, 2.0, -90.0, 90.0, 1.8},
     };
     for (const Street& s : kCases) {
         const ScreenPicture picture = Draw(s);
@@ -81,7 +99,8 @@ TEST(RoadName, StreetWithItsNameAlongItIsFollowedThroughTheName) {
         };
         const double truth = along(trace.back()) - along(trace.front());
         const RoadResult result = FollowRoad(picture, trace);
-        ASSERT_EQ(result.verdict, kRoadFollowed) << "angle " << s.angle << " ink " << s.inkFrom;
+        ASSERT_EQ(result.verdict, kRoadFollowed)
+            << "angle " << s.angle << " ink " << s.inkFrom << " soft " << s.soft;
         EXPECT_NEAR(result.length, truth, 0.005 * truth) << "angle " << s.angle;
     }
 }
