@@ -139,6 +139,16 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
 // False when the figures say the line does not agree with the hand's trace.
 bool TrustLine(const TrustFigures& figures, double roadWidth);
 
+// A road a line or two of pixels wide, px: its clicks are carried onto its middle less exactly.
+constexpr double kThinRoad = 3.0;
+
+// road_one_colour.cpp: the steps after the colour choice for one colour, and the verdict on the
+// line found; `length` is the trace's length in px. Fills `result` (centre line, length,
+// search bytes) and `figures` as far as it got.
+RoadVerdict FollowOneColour(const ScreenPicture& picture, const std::vector<Pixel>& samples,
+                            double length, const RoadColour& colour, RoadResult* result,
+                            TrustFigures* figures);
+
 // road_following.cpp: FollowRoad, with the trust figures of a line found (zero otherwise).
 RoadResult FollowRoadJudged(const ScreenPicture& picture, const std::vector<TracePoint>& trace,
                             TrustFigures* figures);
