@@ -28,31 +28,6 @@ constexpr double kTangentWidths = 2.0;  // road widths over which a bridge takes
 constexpr double kIsland = 1.0;  // road widths: a shorter run of usable cross-sections is chance //
                                  // points either side that show how sharply the line bends
 
-std::vector<Point> Resample(const std::vector<Point>& in, double step) {
-    std::vector<Point> out;
-    if (in.empty()) {
-        return out;
-    }
-    out.push_back(in.front());
-    double carry = 0.0;  // length walked since the last point put out
-    for (std::size_t i = 1; i < in.size(); ++i) {
-        const double dx = in[i].x - in[i - 1].x, dy = in[i].y - in[i - 1].y;
-        const double seg = std::hypot(dx, dy);
-        double at = step - carry;
-        while (at <= seg) {
-            out.push_back({in[i - 1].x + dx * at / seg, in[i - 1].y + dy * at / seg});
-            at += step;
-        }
-        carry = seg - (at - step);
-    }
-    if (carry > 0.25 * step || out.size() == 1) {
-        out.push_back(in.back());
-    } else {
-        out.back() = in.back();
-    }
-    return out;
-}
-
 // Moving average over 2 * half + 1 points; the ends stay.
 void Smooth(std::vector<Point>& p, int half, int passes) {
     const int n = static_cast<int>(p.size());
@@ -134,6 +109,31 @@ double OutwardShift(const std::vector<Point>& p, int i, double width, double exc
 }
 
 }  // namespace
+
+std::vector<Point> Resample(const std::vector<Point>& in, double step) {
+    std::vector<Point> out;
+    if (in.empty()) {
+        return out;
+    }
+    out.push_back(in.front());
+    double carry = 0.0;  // length walked since the last point put out
+    for (std::size_t i = 1; i < in.size(); ++i) {
+        const double dx = in[i].x - in[i - 1].x, dy = in[i].y - in[i - 1].y;
+        const double seg = std::hypot(dx, dy);
+        double at = step - carry;
+        while (at <= seg) {
+            out.push_back({in[i - 1].x + dx * at / seg, in[i - 1].y + dy * at / seg});
+            at += step;
+        }
+        carry = seg - (at - step);
+    }
+    if (carry > 0.25 * step || out.size() == 1) {
+        out.push_back(in.back());
+    } else {
+        out.back() = in.back();
+    }
+    return out;
+}
 
 RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain,
                              double spanWidth) {

@@ -96,6 +96,9 @@ struct RefinedLine {
 // the runs either side of a label that wide are joined.
 RefinedLine RefineCentreLine(const RoadField& field, const std::vector<Pixel>& chain,
                              double spanWidth = 0.0);
+// Points `step` apart along the polyline, its first and last point kept (the last one moved onto
+// the end when the remainder is under a quarter step).
+std::vector<Point> Resample(const std::vector<Point>& in, double step);
 
 // road_ends.cpp: how far the chain runs off the road, and the line cut back at both ends and
 // carried to the clicks' projections; the verdict says whether it can be trusted (a click beside

@@ -38,30 +38,6 @@ constexpr double kMaxApart = 3.0, kMaxApartWidths = 0.1;
 constexpr double kWideRoad = 6.0, kHandWobble = 3.0;  // px
 constexpr double kMaxSideOnWide = 0.38;               // road widths, median to one side
 
-// Points about `step` apart along the polyline.
-std::vector<Point> Even(const std::vector<Point>& in, double step) {
-    std::vector<Point> out;
-    if (in.empty()) {
-        return out;
-    }
-    out.push_back(in.front());
-    double carry = 0.0;
-    for (std::size_t i = 1; i < in.size(); ++i) {
-        const double dx = in[i].x - in[i - 1].x, dy = in[i].y - in[i - 1].y;
-        const double seg = std::hypot(dx, dy);
-        double at = step - carry;
-        while (at <= seg) {
-            out.push_back({in[i - 1].x + dx * at / seg, in[i - 1].y + dy * at / seg});
-            at += step;
-        }
-        carry = seg - (at - step);
-    }
-    if (out.size() == 1 || carry > 0.25 * step) {
-        out.push_back(in.back());
-    }
-    return out;
-}
-
 // Three passes of a moving average over 2 * half + 1 points (close to a Gaussian); the ends
 // stay, the window narrows towards them.
 std::vector<Point> Smoothed(std::vector<Point> p, int half) {
@@ -130,8 +106,8 @@ TrustFigures MeasureTrust(const std::vector<Point>& line, const std::vector<Pixe
     const double width = std::max(roadWidth, 3.0);
     f.width = roadWidth;
     const int handHalf = static_cast<int>(std::lround(std::max(6.0, 1.5 * width)));
-    const std::vector<Point> hand = Smoothed(Even(raw, 1.0), handHalf);
-    const std::vector<Point> even = Even(line, 1.0);
+    const std::vector<Point> hand = Smoothed(Resample(raw, 1.0), handHalf);
+    const std::vector<Point> even = Resample(line, 1.0);
     // The line smoothed as the hand was: a bend that the smoothing cuts is cut in both alike.
     const double handLength = PolylineLength(hand);
     const double lineLength = PolylineLength(Smoothed(even, handHalf));
