@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/road/road_following.h"
+#include "tests/road/road_pictures.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ double ToSegment(double x, double y, double ax, double ay, double bx, double by)
 }
 
 ScreenPicture Draw(const Street& s) {
-    ScreenPicture picture;
-    picture.left = 25;
-    picture.top = -10;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, kLand);
+    ScreenPicture picture = PlainPicture(25, -10, kWidth, kHeight, kLand);
     for (std::int32_t y = 0; y < kHeight; ++y) {
         for (std::int32_t x = 0; x < kWidth; ++x) {
             std::uint32_t& p = picture.pixels[static_cast<std::size_t>(y) * kWidth + x];
@@ -92,14 +88,6 @@ std::vector<TracePoint> Trace(const std::vector<RoadPoint>& way, const ScreenPic
     return out;
 }
 
-double Length(const std::vector<RoadPoint>& way) {
-    double sum = 0.0;
-    for (std::size_t i = 1; i < way.size(); ++i) {
-        sum += std::hypot(way[i].x - way[i - 1].x, way[i].y - way[i - 1].y);
-    }
-    return sum;
-}
-
 TEST(RoadCrossing, StreetStraightAcrossAWideMainRoadIsFollowed) {
     const struct {
         const char* what;
@@ -113,7 +101,7 @@ TEST(RoadCrossing, StreetStraightAcrossAWideMainRoadIsFollowed) {
         const std::vector<RoadPoint> way = Way(c.street);
         const RoadResult result = FollowRoad(picture, Trace(way, picture));
         ASSERT_EQ(result.verdict, kRoadFollowed) << c.what;
-        const double truth = Length(way);
+        const double truth = PolylineLength(way);
         EXPECT_NEAR(result.length, truth, 0.005 * truth) << c.what;
     }
 }

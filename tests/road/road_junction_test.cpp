@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/road/road_following.h"
+#include "tests/road/road_pictures.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ enum class Junction { kCrossing, kTee };
 
 // The traced road along kRoadY and a cross road at x = crossX (down only for a T junction).
 ScreenPicture Draw(double crossX, Junction junction) {
-    ScreenPicture picture;
-    picture.left = 30;
-    picture.top = 20;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, kLand);
+    ScreenPicture picture = PlainPicture(30, 20, kWidth, kHeight, kLand);
     for (std::int32_t y = 0; y < kHeight; ++y) {
         for (std::int32_t x = 0; x < kWidth; ++x) {
             double d = std::fabs(y - kRoadY);
@@ -76,12 +72,7 @@ TEST(RoadJunction, WideRoadFromTheMiddleOfAJunctionIsFollowed) {
 constexpr std::uint32_t kMainFill = 0xF7FABF, kMainCasing = 0xB8BC8C;
 constexpr double kMainHalf = 17.0, kMainY = 250.0, kSideX = 200.0;
 ScreenPicture DrawSideStreet(double sideHalf) {
-    ScreenPicture picture;
-    picture.left = -15;
-    picture.top = 40;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, kLand);
+    ScreenPicture picture = PlainPicture(-15, 40, kWidth, kHeight, kLand);
     for (std::int32_t y = 0; y < kHeight; ++y) {
         for (std::int32_t x = 0; x < kWidth; ++x) {
             std::uint32_t& p = picture.pixels[static_cast<std::size_t>(y) * kWidth + x];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/road/road_following.h"
+#include "tests/road/road_pictures.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
 
 // The road runs through the picture's middle at the given angle; u along it, v across.
 ScreenPicture Draw(const Street& s) {
-    ScreenPicture picture;
-    picture.left = 12;
-    picture.top = -40;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, kLand);
+    ScreenPicture picture = PlainPicture(12, -40, kWidth, kHeight, kLand);
     const double a = s.angle * M_PI / 180.0, ux = std::cos(a), uy = std::sin(a);
     for (std::int32_t y = 0; y < kHeight; ++y) {
         for (std::int32_t x = 0; x < kWidth; ++x) {

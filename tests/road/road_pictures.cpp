@@ -134,6 +134,17 @@ bool LoadTestMap(const std::string& folder, const std::string& name, std::int32_
     return true;
 }
 
+ScreenPicture PlainPicture(std::int32_t left, std::int32_t top, std::int32_t width,
+                           std::int32_t height, std::uint32_t rgb) {
+    ScreenPicture picture;
+    picture.left = left;
+    picture.top = top;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), rgb);
+    return picture;
+}
+
 double PolylineLength(const std::vector<RoadPoint>& line) {
     double sum = 0.0;
     for (std::size_t i = 1; i < line.size(); ++i) {

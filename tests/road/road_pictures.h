@@ -34,6 +34,11 @@ bool ReadTestMap(const std::string& folder, const std::string& name, std::int32_
 bool LoadTestMap(const std::string& folder, const std::string& name, std::int32_t left,
                  std::int32_t top, TestMap* map);
 
+// A picture of one colour (0xRRGGBB) placed at the screen point (left, top), for the tests'
+// own drawings.
+ScreenPicture PlainPicture(std::int32_t left, std::int32_t top, std::int32_t width,
+                           std::int32_t height, std::uint32_t rgb);
+
 double PolylineLength(const std::vector<RoadPoint>& line);
 // The arc length along the line of the point of the line nearest to p, looked for only
 // between the arc lengths from and to.
