@@ -13,7 +13,10 @@
 # village in Bavaria). The held-out area erlangen (the edge of Erlangen at Rathsberg, bounds
 # lat 49.60990-49.61233, lon 11.01515-11.02151) is a stored public OpenStreetMap export that
 # is fetched by hand, not by this script: put it at ERLANGEN_OSM (default
-# /tmp/heldout/erlangen.osm; see tests/road/web_maps/README.md). Only the pictures of the
+# /tmp/heldout/erlangen.osm; see tests/road/web_maps/README.md). A second held-out area,
+# bradford (Bradford County, Florida, bounds lat 29.79079-29.79360, lon -82.06394 to
+# -82.05627), is a stored public export cut down by hand to its roads and golf course, kept
+# as tools/web_maps/data/bradford.osm (BRADFORD_OSM names another). Only the pictures of the
 # areas named are redone. The style's downloaded tables (oceans, ice, country borders) are
 # made empty: all places are inland. Each area is imported into its own database, rendered at zooms 16, 17 and
 # 18, copied scaled and as JPEG (render_pictures.py), and its records written (truth.py).
@@ -28,6 +31,7 @@ shift $(($# > 0 ? 1 : 0))
 areas=("$@")
 [ $# -gt 0 ] || areas=(oakland dorf)
 erlangen_osm="${ERLANGEN_OSM:-/tmp/heldout/erlangen.osm}"
+bradford_osm="${BRADFORD_OSM:-$here/data/bradford.osm}"
 work="$root/build/web_maps_work"
 style_src=/usr/share/openstreetmap-carto-common
 python=/usr/bin/python3  # Debian's Python, which has the mapnik module
@@ -90,7 +94,8 @@ for area in "${areas[@]}"; do
     oakland) osm="$data/West-Oakland.osm.bz2" ;;
     dorf) osm="$data/planet_10.068,48.135_10.071,48.137.osm" ;;
     erlangen) osm="$erlangen_osm" ;;
-    *) echo "unknown area: $area (oakland, dorf, erlangen)" >&2; exit 2 ;;
+    bradford) osm="$bradford_osm" ;;
+    *) echo "unknown area: $area (oakland, dorf, erlangen, bradford)" >&2; exit 2 ;;
   esac
   [ -f "$osm" ] || { echo "$area: no extract at $osm" >&2; exit 2; }
   rm -f "$out/${area}"_z*.png "$out/${area}"_z*.txt

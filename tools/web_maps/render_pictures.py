@@ -28,7 +28,8 @@ from web_mercator import grid_around  # noqa: E402
 
 MARGIN_PX = 48  # picture around the extract's bounds, at every zoom
 TITLES = {"oakland": "West Oakland, California", "dorf": "a village in Bavaria",
-          "erlangen": "Erlangen at Rathsberg, Bavaria"}
+          "erlangen": "Erlangen at Rathsberg, Bavaria",
+          "bradford": "Bradford County, Florida"}
 
 
 def render(style_xml, grid):
