@@ -16,7 +16,10 @@
 # /tmp/heldout/erlangen.osm; see tests/road/web_maps/README.md). A second held-out area,
 # bradford (Bradford County, Florida, bounds lat 29.79079-29.79360, lon -82.06394 to
 # -82.05627), is a stored public export cut down by hand to its roads and golf course, kept
-# as tools/web_maps/data/bradford.osm (BRADFORD_OSM names another). Only the pictures of the
+# as tools/web_maps/data/bradford.osm (BRADFORD_OSM names another); a third, karlsruhe (a
+# block of Karlsruhe-Suedstadt, bounds lat 49.00233-49.00414, lon 8.41432-8.41703), is one
+# cut down the same way (without its points of interest, boundaries and relations), kept as
+# tools/web_maps/data/karlsruhe.osm (KARLSRUHE_OSM). Only the pictures of the
 # areas named are redone. The style's downloaded tables (oceans, ice, country borders) are
 # made empty: all places are inland. Each area is imported into its own database, rendered at zooms 16, 17 and
 # 18, copied scaled and as JPEG (render_pictures.py), and its records written (truth.py).
@@ -32,6 +35,7 @@ areas=("$@")
 [ $# -gt 0 ] || areas=(oakland dorf)
 erlangen_osm="${ERLANGEN_OSM:-/tmp/heldout/erlangen.osm}"
 bradford_osm="${BRADFORD_OSM:-$here/data/bradford.osm}"
+karlsruhe_osm="${KARLSRUHE_OSM:-$here/data/karlsruhe.osm}"
 work="$root/build/web_maps_work"
 style_src=/usr/share/openstreetmap-carto-common
 python=/usr/bin/python3  # Debian's Python, which has the mapnik module
@@ -95,7 +99,8 @@ for area in "${areas[@]}"; do
     dorf) osm="$data/planet_10.068,48.135_10.071,48.137.osm" ;;
     erlangen) osm="$erlangen_osm" ;;
     bradford) osm="$bradford_osm" ;;
-    *) echo "unknown area: $area (oakland, dorf, erlangen, bradford)" >&2; exit 2 ;;
+    karlsruhe) osm="$karlsruhe_osm" ;;
+    *) echo "unknown area: $area (oakland, dorf, erlangen, bradford, karlsruhe)" >&2; exit 2 ;;
   esac
   [ -f "$osm" ] || { echo "$area: no extract at $osm" >&2; exit 2; }
   rm -f "$out/${area}"_z*.png "$out/${area}"_z*.txt

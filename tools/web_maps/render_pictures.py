@@ -29,7 +29,8 @@ from web_mercator import grid_around  # noqa: E402
 MARGIN_PX = 48  # picture around the extract's bounds, at every zoom
 TITLES = {"oakland": "West Oakland, California", "dorf": "a village in Bavaria",
           "erlangen": "Erlangen at Rathsberg, Bavaria",
-          "bradford": "Bradford County, Florida"}
+          "bradford": "Bradford County, Florida",
+          "karlsruhe": "Karlsruhe-Suedstadt, Baden-Wuerttemberg"}
 
 
 def render(style_xml, grid):
