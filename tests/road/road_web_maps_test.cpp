@@ -19,6 +19,10 @@ namespace {
 constexpr double kMargin = 25.0;     // px a centre line keeps from the picture's edges
 constexpr double kMinLength = 80.0;  // px of the shortest road
 constexpr double kRounding = 0.011;  // points are recorded to 1/100 px
+// Least channel of a white pixel: on the line, near-white (a name's halo blended by scaling
+// counts); beside it, the street's own pure white only, so that the pale land tones beside a
+// street (the band under a sidewalk's dashes, 247,245,241) are not taken for another street.
+constexpr std::uint32_t kNearWhite = 240, kStreetWhite = 250;
 
 // The names of the checked-in pictures, from the source folder.
 std::vector<std::string> CheckedIn() {
@@ -33,8 +37,9 @@ std::vector<std::string> CheckedIn() {
 }
 
 // The share of points every 2 px along the line, moved by `shift` px across it, whose pixel
-// is white (every channel at least 240).
-double WhiteShare(const ScreenPicture& picture, const std::vector<RoadPoint>& line, double shift) {
+// is white (every channel at least `least`).
+double WhiteShare(const ScreenPicture& picture, const std::vector<RoadPoint>& line, double shift,
+                  std::uint32_t least) {
     int white = 0, total = 0;
     for (double s = 0.0, length = PolylineLength(line); s <= length; s += 2.0) {
         const std::vector<RoadPoint> around =
@@ -47,7 +52,8 @@ double WhiteShare(const ScreenPicture& picture, const std::vector<RoadPoint>& li
             continue;
         }
         const std::uint32_t rgb = picture.pixels[y * picture.width + x];
-        white += ((rgb >> 16) & 0xFF) >= 240 && ((rgb >> 8) & 0xFF) >= 240 && (rgb & 0xFF) >= 240;
+        white +=
+            ((rgb >> 16) & 0xFF) >= least && ((rgb >> 8) & 0xFF) >= least && (rgb & 0xFF) >= least;
         ++total;
     }
     return total == 0 ? 0.0 : static_cast<double>(white) / total;
@@ -122,7 +128,8 @@ TEST(RoadWebMaps, CopiesCarryTheLinesOfTheirZoom17Picture) {
 // On the standard-style pictures as rendered and scaled (not the JPEG copies): the white
 // streets' centre lines lie on white pixels, where names and things drawn over the street leave
 // them white (at least 35 % of the points), and the same lines moved a street's width to one
-// side lie on land and buildings (at most 20 % white).
+// side lie on land and buildings (at most 20 % of the street's pure white; the pale land
+// beside a sidewalk is near-white but not the street).
 TEST(RoadWebMaps, WhiteStreetsLieOnWhitePixels) {
     int streets = 0;
     for (const std::string& name : CheckedIn()) {
@@ -143,9 +150,9 @@ TEST(RoadWebMaps, WhiteStreetsLieOnWhitePixels) {
             SCOPED_TRACE(id);
             ++streets;
             // A short street with its name over most of it keeps 38 % on a scaled copy.
-            EXPECT_GE(WhiteShare(map.picture, road.points, 0.0), 0.35);
-            EXPECT_LE(std::max(WhiteShare(map.picture, road.points, across),
-                               WhiteShare(map.picture, road.points, -across)),
+            EXPECT_GE(WhiteShare(map.picture, road.points, 0.0, kNearWhite), 0.35);
+            EXPECT_LE(std::max(WhiteShare(map.picture, road.points, across, kStreetWhite),
+                               WhiteShare(map.picture, road.points, -across, kStreetWhite)),
                       0.2);
         }
     }
