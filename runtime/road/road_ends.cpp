@@ -20,8 +20,6 @@ namespace {
 constexpr double kCutBack = 3.0;         // px cut off each end beyond a road width
 constexpr double kClickSlack = 3.0;      // px a click may lie outside the road's half width
 constexpr std::size_t kGoodStretch = 5;  // measured points in a row where an end may begin
-constexpr double kPromised = 0.005;      // of the length: what a followed line is within
-constexpr double kAim = 2.0;             // px from the middle a hand's click may miss a thin road
 
 // The line from one end, cut back and carried to the click's projection; false when the
 // click lies beside the line.
@@ -160,9 +158,9 @@ RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick
     if (both.size() < 2) {
         return kRoadNoPath;
     }
-    const double onRoad = std::max(0.5 * line.roadWidth, kAim);
+    const double onRoad = std::max(0.5 * line.roadWidth, kClickAim);
     if (std::max(0.0, startApart - onRoad) + std::max(0.0, endApart - onRoad) >
-        kPromised * PolylineLength(both)) {
+        kPromisedShare * PolylineLength(both)) {
         return kRoadNotSure;
     }
     ends->swap(both);

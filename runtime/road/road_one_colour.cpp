@@ -54,6 +54,9 @@ RoadVerdict JudgeLine(const ScreenPicture& picture, const std::vector<road::Pixe
     if (verdict != kRoadFollowed) {
         return verdict;
     }
+    if (!road::JunctionEndsSure(field, ends, start, end, line.roadWidth)) {
+        return kRoadNotSure;
+    }
     *figures = road::MeasureTrust(ends, samples, line.roadWidth);
     // A line on a road much narrower than the road's colour is at the start click runs along
     // a part of it: beside a name written on it, or on a narrower road next to it.

@@ -114,6 +114,16 @@ struct OffRoad {
 OffRoad MeasureOffRoad(const RoadField& field, const std::vector<Pixel>& chain);
 RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick,
                        std::vector<Point>* ends);
+// What a followed line is within, as a share of its length.
+constexpr double kPromisedShare = 0.005;
+// px from the middle a hand's click may miss a thin road.
+constexpr double kClickAim = 2.0;
+
+// road_junction_end.cpp: false when a click lies in a junction so far beside the finished line's
+// end (`ends`, from the start click's projection to the end's) that the road may turn towards it
+// there by more than the accuracy a followed line promises.
+bool JunctionEndsSure(const RoadField& field, const std::vector<Point>& ends, Point startClick,
+                      Point endClick, double roadWidth);
 
 // road_crossing.cpp: whether the longest stretch off the road is the crossing of a wider road:
 // the centre line, measured on the road up to it and on from it, runs in a straight line across.

@@ -4,7 +4,9 @@
 // the road and not for the land, and the length come out right. Each case starts at a crossing
 // or a T junction and runs along the road with a wobbling hand. A street that leaves a main road
 // wider than the colour search reaches from a click in its middle is followed too, a thin path
-// leaving it there is not (from so far off it may as well be another line).
+// leaving it there is not (from so far off it may as well be another line). A street whose end
+// click lies in a junction well beside the street's line is refused when the turn the street may
+// take in there, hidden by the junction, is more than the promised accuracy of its length.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,6 +117,55 @@ TEST(RoadJunction, StreetLeavingAWideMainRoadFromItsMiddle) {
         if (c.verdict == kRoadFollowed) {
             const double truth = kMainY - 20.0;
             EXPECT_NEAR(result.length, truth, 0.005 * truth) << c.what;
+        }
+    }
+}
+
+// A street 8 px wide (with its casing) running down at x = kStreetX to row kEndY, where it meets
+// a cross street of the same kind, or (no junction) runs on to the bottom of the picture.
+constexpr double kStreetX = 150.0, kStreetHalf = 4.0, kEndY = 430.0;
+ScreenPicture DrawStreetEnd(bool junction) {
+    ScreenPicture picture = PlainPicture(12, -8, 300, 460, kLand);
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            double d = std::fabs(x - kStreetX);
+            if (junction) {
+                d = y <= kEndY ? std::min(d, std::fabs(y - kEndY)) : std::fabs(y - kEndY);
+            }
+            std::uint32_t& p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+            p = d <= kStreetHalf ? kFill : d <= kStreetHalf + 1.5 ? kCasing : p;
+        }
+    }
+    return picture;
+}
+
+TEST(RoadJunction, EndClickInAJunctionBesideTheStreet) {
+    const struct {
+        const char* what;
+        bool junction;
+        double length, endBeside;  // px: the trace's length, and how far beside the line it ends
+        RoadVerdict verdict;
+    } kCases[] = {
+        {"in a junction, 4 px beside a short street", true, 150.0, 4.0, kRoadNotSure},
+        {"on a plain stretch, 4 px beside a short street", false, 150.0, 4.0, kRoadFollowed},
+        {"in a junction, on a short street's line", true, 150.0, 0.0, kRoadFollowed},
+        {"in a junction, 4 px beside a long street", true, 400.0, 4.0, kRoadFollowed},
+    };
+    for (const auto& c : kCases) {
+        const ScreenPicture picture = DrawStreetEnd(c.junction);
+        std::vector<TracePoint> trace;
+        for (double y = kEndY - c.length; y < kEndY; y += 10.0) {
+            const double x = y == kEndY - c.length ? kStreetX : kStreetX + 1.5 * std::sin(y / 13.0);
+            trace.push_back({static_cast<std::int32_t>(std::lround(x)) + picture.left,
+                             static_cast<std::int32_t>(std::lround(y)) + picture.top});
+        }
+        trace.push_back(
+            {static_cast<std::int32_t>(std::lround(kStreetX + c.endBeside)) + picture.left,
+             static_cast<std::int32_t>(kEndY) + picture.top});
+        const RoadResult result = FollowRoad(picture, trace);
+        ASSERT_EQ(result.verdict, c.verdict) << c.what;
+        if (c.verdict == kRoadFollowed) {
+            EXPECT_NEAR(result.length, c.length, 0.005 * c.length) << c.what;
         }
     }
 }
