@@ -54,7 +54,8 @@ RoadVerdict JudgeLine(const ScreenPicture& picture, const std::vector<road::Pixe
     if (verdict != kRoadFollowed) {
         return verdict;
     }
-    if (!road::JunctionEndsSure(field, ends, start, end, line.roadWidth)) {
+    if (!road::JunctionEndsSure(field, ends, start, end, line.roadWidth) ||
+        (line.roadWidth < road::kThinRoad && !road::ClicksOnThinRoad(field, start, end))) {
         return kRoadNotSure;
     }
     *figures = road::MeasureTrust(ends, samples, line.roadWidth);

@@ -155,6 +155,10 @@ bool TrustLine(const TrustFigures& figures, double roadWidth);
 // A road a line or two of pixels wide, px: its clicks are carried onto its middle less exactly.
 constexpr double kThinRoad = 3.0;
 
+// road_click_colour.cpp: whether the road's colour lies within the hand's aim (kClickAim) of
+// both clicks, as it does on a thin road the hand clicked on.
+bool ClicksOnThinRoad(const RoadField& field, Point startClick, Point endClick);
+
 // road_one_colour.cpp: the steps after the colour choice for one colour, and the verdict on the
 // line found; `length` is the trace's length in px. Fills `result` (centre line, length,
 // search bytes) and `figures` as far as it got.
