@@ -7,7 +7,10 @@
 // hence the generous distance from the clicks (the reach, which the driver widens when the
 // near one finds no road it trusts). The spread
 // of the membership is the distance to the nearest other common colour near the start, so a
-// white road on near-white paper still stands apart from the paper.
+// white road on near-white paper still stands apart from the paper. In a noisy picture (saved as
+// JPEG) no one colour near the start is common: each area's pixels scatter over many colours, and
+// the background test counts a colour's pixels within the scatter (two inks), or the land between
+// houses would be taken for a road.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,9 +21,11 @@
 namespace road {
 namespace {
 
-constexpr double kSameColour = 10.0;        // colour distance of one ink (rendering noise)
-constexpr std::int32_t kSampleRadius = 14;  // and this near the trace samples
-constexpr double kSampleShare = 0.6;        // near at least this share of them
+constexpr double kSameColour = 10.0;             // colour distance of one ink (rendering noise)
+constexpr std::int32_t kSampleRadius = 14;       // and this near the trace samples
+constexpr double kSampleShare = 0.6;             // near at least this share of them
+constexpr double kNoisyInk = 2.0 * kSameColour;  // colour distance of one area in a noisy picture
+constexpr std::int32_t kCommon = 50;  // a colour filling 1 / kCommon of a window is common there
 // The window of the background test grows with the colour's width at the start click, so that
 // a wide road's own fill at a junction stays under the share while the land stays over it.
 constexpr std::int32_t kAreaRadius = 20;     // px: the least window, 41 x 41
@@ -31,15 +36,16 @@ constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxSamplesTested = 64;
 constexpr double kMinSpread = 16.0, kMaxSpread = 90.0;
 
-// Whether two colours are of one ink: squared, to spare the square root in the window counts.
-bool OneInk(std::uint32_t a, std::uint32_t b) {
+// Whether two colours are within `ink` of each other (one ink unless said): squared, to spare the
+// square root in the window counts.
+bool OneInk(std::uint32_t a, std::uint32_t b, double ink = kSameColour) {
     const std::int32_t dr =
         static_cast<std::int32_t>((a >> 16) & 0xFF) - static_cast<std::int32_t>((b >> 16) & 0xFF);
     const std::int32_t dg =
         static_cast<std::int32_t>((a >> 8) & 0xFF) - static_cast<std::int32_t>((b >> 8) & 0xFF);
     const std::int32_t db =
         static_cast<std::int32_t>(a & 0xFF) - static_cast<std::int32_t>(b & 0xFF);
-    return dr * dr + dg * dg + db * db <= static_cast<std::int32_t>(kSameColour * kSameColour);
+    return dr * dr + dg * dg + db * db <= static_cast<std::int32_t>(ink * ink);
 }
 
 struct Counted {
@@ -76,9 +82,10 @@ std::vector<Counted> ColoursNear(const ScreenPicture& p, Pixel c, std::int32_t r
     return out;
 }
 
-// Pixels of about this colour within a square window around a point, and the window's size.
+// Pixels of about this colour (within `ink` of it) within a square window around a point, and the
+// window's size.
 std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std::uint32_t rgb,
-                       std::int32_t* windowPixels) {
+                       std::int32_t* windowPixels, double ink = kSameColour) {
     std::int32_t n = 0, all = 0;
     for (std::int32_t y = std::max(0, c.y - radius); y <= std::min(p.height - 1, c.y + radius);
          ++y) {
@@ -86,7 +93,7 @@ std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std
         for (std::int32_t x = std::max(0, c.x - radius); x <= std::min(p.width - 1, c.x + radius);
              ++x) {
             ++all;
-            if (OneInk(row[x], rgb)) {
+            if (OneInk(row[x], rgb, ink)) {
                 ++n;
             }
         }
@@ -137,18 +144,19 @@ double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_
     return width;
 }
 
-// A colour filling more than a share of a window around a point, sized from its width there.
-bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb, double width) {
+// A colour filling more than a share of a window around a point, sized from its width there;
+// its pixels counted within `ink` of it.
+bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb, double width, double ink) {
     std::int32_t all = 0;
     const std::int32_t radius = std::clamp(
         static_cast<std::int32_t>(std::lround(kAreaWidths * width)), kAreaRadius, kMaxAreaRadius);
-    const std::int32_t n = CountNear(p, c, radius, rgb, &all);
+    const std::int32_t n = CountNear(p, c, radius, rgb, &all, ink);
     return all > 0 && n > kBackgroundShare * all;
 }
 
-// The distance from the road colour to the nearest other colour common near the start click.
-double Spread(const ScreenPicture& p, Pixel start, std::uint32_t rgb) {
-    const std::vector<Counted> around = ColoursNear(p, start, kAreaRadius);
+// The distance from the road colour to the nearest other colour common near the start click
+// (`around`: the colours there, most frequent first).
+double Spread(const std::vector<Counted>& around, std::uint32_t rgb) {
     std::int32_t all = 0;
     for (const Counted& c : around) {
         all += c.count;
@@ -156,7 +164,7 @@ double Spread(const ScreenPicture& p, Pixel start, std::uint32_t rgb) {
     double nearest = kMaxSpread;
     for (const Counted& c : around) {
         const double d = ColourDistance(c.rgb, rgb);
-        if (c.count * 50 >= all && d > kSameColour) {
+        if (c.count * kCommon >= all && d > kSameColour) {
             nearest = std::min(nearest, d);
         }
     }
@@ -185,12 +193,20 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     for (std::size_t i = 0; i < n; ++i) {
         samples.push_back(trace[n == 1 ? 0 : i * (trace.size() - 1) / (n - 1)]);
     }
+    // A noisy picture: no one colour is common near the start.
+    const std::vector<Counted> around = ColoursNear(picture, start, kAreaRadius);
+    std::int32_t aroundPixels = 0;
+    for (const Counted& c : around) {
+        aroundPixels += c.count;
+    }
+    const double ink =
+        !around.empty() && around.front().count * kCommon < aroundPixels ? kNoisyInk : kSameColour;
     bool found = false;
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
         const double width = WidthNear(picture, start, c.rgb, reach);
-        if (c.count < 3 || Background(picture, start, c.rgb, width) ||
-            Background(picture, end, c.rgb, width)) {
+        if (c.count < 3 || Background(picture, start, c.rgb, width, ink) ||
+            Background(picture, end, c.rgb, width, ink)) {
             continue;
         }
         const std::int32_t atEnd = CountNear(picture, end, reach, c.rgb, nullptr);
@@ -216,7 +232,7 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
         }
     }
     if (found) {
-        colour->spread = Spread(picture, start, colour->rgb);
+        colour->spread = Spread(around, colour->rgb);
     }
     return found;
 }
