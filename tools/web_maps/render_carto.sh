@@ -19,7 +19,10 @@
 # as tools/web_maps/data/bradford.osm (BRADFORD_OSM names another); a third, karlsruhe (a
 # block of Karlsruhe-Suedstadt, bounds lat 49.00233-49.00414, lon 8.41432-8.41703), is one
 # cut down the same way (without its points of interest, boundaries and relations), kept as
-# tools/web_maps/data/karlsruhe.osm (KARLSRUHE_OSM). Only the pictures of the
+# tools/web_maps/data/karlsruhe.osm (KARLSRUHE_OSM); a fourth, cucuta (streets of the centre of
+# Cucuta, Colombia, bounds lat 7.88814-7.88975, lon -72.50051 to -72.49781), is cut down to its
+# streets, footway, power line, land use and parks, kept as tools/web_maps/data/cucuta.osm
+# (CUCUTA_OSM). Only the pictures of the
 # areas named are redone. The style's downloaded tables (oceans, ice, country borders) are
 # made empty: all places are inland. Each area is imported into its own database, rendered at zooms 16, 17 and
 # 18, copied scaled and as JPEG (render_pictures.py), and its records written (truth.py).
@@ -36,6 +39,7 @@ areas=("$@")
 erlangen_osm="${ERLANGEN_OSM:-/tmp/heldout/erlangen.osm}"
 bradford_osm="${BRADFORD_OSM:-$here/data/bradford.osm}"
 karlsruhe_osm="${KARLSRUHE_OSM:-$here/data/karlsruhe.osm}"
+cucuta_osm="${CUCUTA_OSM:-$here/data/cucuta.osm}"
 work="$root/build/web_maps_work"
 style_src=/usr/share/openstreetmap-carto-common
 python=/usr/bin/python3  # Debian's Python, which has the mapnik module
@@ -100,7 +104,9 @@ for area in "${areas[@]}"; do
     erlangen) osm="$erlangen_osm" ;;
     bradford) osm="$bradford_osm" ;;
     karlsruhe) osm="$karlsruhe_osm" ;;
-    *) echo "unknown area: $area (oakland, dorf, erlangen, bradford, karlsruhe)" >&2; exit 2 ;;
+    cucuta) osm="$cucuta_osm" ;;
+    *) echo "unknown area: $area (oakland, dorf, erlangen, bradford, karlsruhe, cucuta)" >&2
+      exit 2 ;;
   esac
   [ -f "$osm" ] || { echo "$area: no extract at $osm" >&2; exit 2; }
   rm -f "$out/${area}"_z*.png "$out/${area}"_z*.txt

@@ -30,7 +30,8 @@ MARGIN_PX = 48  # picture around the extract's bounds, at every zoom
 TITLES = {"oakland": "West Oakland, California", "dorf": "a village in Bavaria",
           "erlangen": "Erlangen at Rathsberg, Bavaria",
           "bradford": "Bradford County, Florida",
-          "karlsruhe": "Karlsruhe-Suedstadt, Baden-Wuerttemberg"}
+          "karlsruhe": "Karlsruhe-Suedstadt, Baden-Wuerttemberg",
+          "cucuta": "Centre of Cucuta, Colombia"}
 
 
 def render(style_xml, grid):
