@@ -20,9 +20,8 @@
 # block of Karlsruhe-Suedstadt, bounds lat 49.00233-49.00414, lon 8.41432-8.41703), is one
 # cut down the same way (without its points of interest, boundaries and relations), kept as
 # tools/web_maps/data/karlsruhe.osm (KARLSRUHE_OSM); a fourth, cucuta (streets of the centre of
-# Cucuta, Colombia, bounds lat 7.88814-7.88975, lon -72.50051 to -72.49781), is cut down to its
-# streets, footway, power line, land use and parks, kept as tools/web_maps/data/cucuta.osm
-# (CUCUTA_OSM). Only the pictures of the
+# Cucuta, Colombia, bounds lat 7.88814-7.88975, lon -72.50051 to -72.49781), is cut down the
+# same way, kept as tools/web_maps/data/cucuta.osm (CUCUTA_OSM). Only the pictures of the
 # areas named are redone. The style's downloaded tables (oceans, ice, country borders) are
 # made empty: all places are inland. Each area is imported into its own database, rendered at zooms 16, 17 and
 # 18, copied scaled and as JPEG (render_pictures.py), and its records written (truth.py).
