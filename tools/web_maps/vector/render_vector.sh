@@ -10,7 +10,8 @@
 #
 # AREA: names from areas.json (default: all). An area marked "by_hand" there (erlangen, a
 # stored public OpenStreetMap export, see tests/road/web_maps/README.md) is not fetched by this
-# script: its extract is read from HANDMADE_DIR (default /tmp/heldout).
+# script: its extract is read from HANDMADE_DIR (default /tmp/heldout). One marked "checked_in"
+# (cucuta) is read from tools/web_maps/data.
 #
 # WORKDIR (default build/web_maps_vector) keeps the extracts, the page's projections and an
 # overlay of every picture with its centre lines drawn in red (<name>-overlay.png), to look at.
@@ -37,16 +38,19 @@ if [ ! -d "$extracts" ]; then
   dpkg-deb -x "$work"/python-osmnx-doc_*.deb "$work/osmnx-doc"
 fi
 
-python3 - "$here/areas.json" "$work/areas.json" "$extracts" "$by_hand" "$@" <<'EOF' > "$work/areas.txt"
+python3 - "$here/areas.json" "$work/areas.json" "$extracts" "$by_hand" "$here/../data" "$@" \
+  <<'EOF' > "$work/areas.txt"
 import json, os, sys
-areas_in, areas_out, extracts, by_hand, names = sys.argv[1:5] + [sys.argv[5:]]
+areas_in, areas_out, extracts, by_hand, checked_in, names = sys.argv[1:6] + [sys.argv[6:]]
 areas = [a for a in json.load(open(areas_in)) if not names or a["name"] in names]
 unknown = set(names) - {a["name"] for a in areas}
 if unknown:
     sys.exit("unknown area: %s" % " ".join(sorted(unknown)))
 json.dump(areas, open(areas_out, "w"))
 for area in areas:
-    print(area["name"], os.path.join(by_hand if area.get("by_hand") else extracts, area["extract"]))
+    folder = (checked_in if area.get("checked_in") else by_hand if area.get("by_hand")
+              else extracts)
+    print(area["name"], os.path.join(folder, area["extract"]))
 EOF
 while read -r name extract; do
   python3 "$here/osm_layers.py" "$extract" "$work/$name.json"
