@@ -31,7 +31,8 @@ TITLES = {"oakland": "West Oakland, California", "dorf": "a village in Bavaria",
           "erlangen": "Erlangen at Rathsberg, Bavaria",
           "bradford": "Bradford County, Florida",
           "karlsruhe": "Karlsruhe-Suedstadt, Baden-Wuerttemberg",
-          "cucuta": "Centre of Cucuta, Colombia"}
+          "cucuta": "Centre of Cucuta, Colombia",
+          "fengxian": "A university campus in Fengxian, Shanghai"}
 
 
 def render(style_xml, grid):
