@@ -5,11 +5,14 @@ A street is every way of one name joined end to end: two ways of that name that 
 node are one chain, unless a third way of the name ends there too (a fork or a loop), where
 the chain stops. Unnamed footways, paths, cycleways and tracks are joined the same way, each
 kind on its own. Ways of other kinds without a name (service roads, driveways) are left out,
-and so are areas (area=yes) and tunnels, which the map does not draw as a line on top.
+and so are areas (area=yes) and tunnels, which the map does not draw as a line on top. For an
+extract whose streets carry no names (unnamed_streets), unnamed residential and living
+streets are joined the same way too, each kind on its own.
 
     extract = read_osm(path)                     path: .osm or .osm.bz2
     extract["bounds"]                            (min_lon, min_lat, max_lon, max_lat)
-    for chain in road_chains(extract): ...       {"name", "highway", "kind": road|path,
+    for chain in road_chains(extract[, unnamed_streets]): ...
+                                                 {"name", "highway", "kind": road|path,
                                                   "lonlat": [(lon, lat), ...]}
 
 Standard library only.
@@ -22,6 +25,7 @@ STREET_KINDS = ("motorway", "trunk", "primary", "secondary", "tertiary", "unclas
                 "residential", "living_street", "service", "pedestrian", "road",
                 "motorway_link", "trunk_link", "primary_link", "secondary_link",
                 "tertiary_link") + PATH_KINDS
+UNNAMED_STREET_KINDS = ("residential", "living_street")  # roads when unnamed_streets
 
 
 def read_osm(path):
@@ -41,7 +45,7 @@ def read_osm(path):
     return {"bounds": bounds, "nodes": nodes, "ways": ways}
 
 
-def group_key(tags):
+def group_key(tags, unnamed_streets=False):
     """The group a way is joined in, or None when it is no road of its own on the map."""
     kind = tags.get("highway")
     if kind not in STREET_KINDS or tags.get("area") == "yes" or tags.get("tunnel") in (
@@ -49,7 +53,7 @@ def group_key(tags):
         return None
     if tags.get("name"):
         return ("name", tags["name"])
-    if kind in PATH_KINDS:
+    if kind in PATH_KINDS or (unnamed_streets and kind in UNNAMED_STREET_KINDS):
         return ("unnamed", kind)
     return None
 
@@ -88,11 +92,11 @@ def join_group(ways):
     return chains
 
 
-def road_chains(extract):
+def road_chains(extract, unnamed_streets=False):
     """Every street and path of the extract as a chain of (lon, lat), in a fixed order."""
     groups = {}
     for w in extract["ways"]:
-        key = group_key(w["tags"])
+        key = group_key(w["tags"], unnamed_streets)
         if key is not None:
             groups.setdefault(key, []).append(w)
     out = []

@@ -21,7 +21,10 @@
 # cut down the same way (without its points of interest, boundaries and relations), kept as
 # tools/web_maps/data/karlsruhe.osm (KARLSRUHE_OSM); a fourth, cucuta (streets of the centre of
 # Cucuta, Colombia, bounds lat 7.88814-7.88975, lon -72.50051 to -72.49781), is cut down the
-# same way, kept as tools/web_maps/data/cucuta.osm (CUCUTA_OSM). Only the pictures of the
+# same way, kept as tools/web_maps/data/cucuta.osm (CUCUTA_OSM); a fifth, fengxian (paths and
+# lanes of a university campus in Fengxian, Shanghai, bounds lat 30.83050-30.83400, lon
+# 121.49650-121.50150), is an export of roads only, cut down to its drawn ways, kept as
+# tools/web_maps/data/fengxian.osm (FENGXIAN_OSM). Only the pictures of the
 # areas named are redone. The style's downloaded tables (oceans, ice, country borders) are
 # made empty: all places are inland. Each area is imported into its own database, rendered at zooms 16, 17 and
 # 18, copied scaled and as JPEG (render_pictures.py), and its records written (truth.py).
@@ -39,6 +42,7 @@ erlangen_osm="${ERLANGEN_OSM:-/tmp/heldout/erlangen.osm}"
 bradford_osm="${BRADFORD_OSM:-$here/data/bradford.osm}"
 karlsruhe_osm="${KARLSRUHE_OSM:-$here/data/karlsruhe.osm}"
 cucuta_osm="${CUCUTA_OSM:-$here/data/cucuta.osm}"
+fengxian_osm="${FENGXIAN_OSM:-$here/data/fengxian.osm}"
 work="$root/build/web_maps_work"
 style_src=/usr/share/openstreetmap-carto-common
 python=/usr/bin/python3  # Debian's Python, which has the mapnik module
@@ -104,7 +108,9 @@ for area in "${areas[@]}"; do
     bradford) osm="$bradford_osm" ;;
     karlsruhe) osm="$karlsruhe_osm" ;;
     cucuta) osm="$cucuta_osm" ;;
-    *) echo "unknown area: $area (oakland, dorf, erlangen, bradford, karlsruhe, cucuta)" >&2
+    fengxian) osm="$fengxian_osm" ;;
+    *) echo "unknown area: $area (oakland, dorf, erlangen, bradford, karlsruhe, cucuta," \
+      "fengxian)" >&2
       exit 2 ;;
   esac
   [ -f "$osm" ] || { echo "$area: no extract at $osm" >&2; exit 2; }

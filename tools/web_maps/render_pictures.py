@@ -31,7 +31,11 @@ TITLES = {"oakland": "West Oakland, California", "dorf": "a village in Bavaria",
           "erlangen": "Erlangen at Rathsberg, Bavaria",
           "bradford": "Bradford County, Florida",
           "karlsruhe": "Karlsruhe-Suedstadt, Baden-Wuerttemberg",
-          "cucuta": "Centre of Cucuta, Colombia"}
+          "cucuta": "Centre of Cucuta, Colombia",
+          "fengxian": "A university campus in Fengxian, Shanghai"}
+# Areas whose extract names none of its streets: there the unnamed residential and living
+# streets are roads of the record too, so that white streets are traced as well as paths.
+UNNAMED_STREETS = ("fengxian",)
 
 
 def render(style_xml, grid):
@@ -72,7 +76,7 @@ def main(argv):
     style_xml, osm_file, area, outdir = argv[1:5]
     overlays = argv[5] if len(argv) == 6 else None
     extract = osm_roads.read_osm(osm_file)
-    chains = osm_roads.road_chains(extract)
+    chains = osm_roads.road_chains(extract, unnamed_streets=area in UNNAMED_STREETS)
     os.makedirs(outdir, exist_ok=True)
     pictures = []
     for zoom in (16, 17, 18):

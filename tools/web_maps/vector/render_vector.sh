@@ -11,7 +11,7 @@
 # AREA: names from areas.json (default: all). An area marked "by_hand" there (erlangen, a
 # stored public OpenStreetMap export, see tests/road/web_maps/README.md) is not fetched by this
 # script: its extract is read from HANDMADE_DIR (default /tmp/heldout). One marked "checked_in"
-# (cucuta) is read from tools/web_maps/data.
+# (cucuta, fengxian) is read from tools/web_maps/data.
 #
 # WORKDIR (default build/web_maps_vector) keeps the extracts, the page's projections and an
 # overlay of every picture with its centre lines drawn in red (<name>-overlay.png), to look at.
