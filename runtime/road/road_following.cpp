@@ -93,8 +93,10 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         road::TrustFigures foundFigures;
         verdict = road::FollowOneColour(picture, samples, length, colour, &found, &foundFigures);
         ++searches;
-        // The wider reach is for a street's way, not a thin path's: a thin line found that far
-        // from a click may as well be another line than the one the hand meant.
+        // The other reaches are for a street's way, not a thin path's: a thin line found with a
+        // colour chosen that far from a click (or one outnumbered near it) may as well be
+        // another line than the one the hand meant. With the nearer reach, the click lies on
+        // the colour across much of the road's width.
         if (verdict == kRoadFollowed && reach != kReaches[0] &&
             foundFigures.width < road::kThinRoad) {
             verdict = kRoadNotSure;
