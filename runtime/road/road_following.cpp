@@ -2,8 +2,8 @@
 // for it (road_one_colour.cpp) and turns their findings into a verdict. Anything it is not sure of
 // is refused, so the caller keeps the length the hand traced. A trace sample outside the picture is
 // refused as well: the cursor cannot leave the screen the picture shows. A trace the steps refuse
-// is tried again with the road's colour looked for farther from the clicks, as often as a budget of
-// the searches' work lets it.
+// is tried again with the road's colour looked for farther from the clicks, and last nearer to
+// them, as often as a budget of the searches' work lets it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +17,13 @@ namespace {
 
 constexpr std::int32_t kMaxPictureSide = 1 << 15;
 // How far from the clicks the road's colour is looked for (px), in turn: near first; then half
-// as far again, and as far as the colour choice's largest background window reaches.
-constexpr std::int32_t kReaches[] = {16, 24, 40};
+// as far again, and as far as the colour choice's largest background window reaches; last,
+// half as far as the first, for a road whose colour a wider road or area beside it outnumbers
+// within the near reach.
+constexpr std::int32_t kReaches[] = {16, 24, 40, 8};
+// A colour taken that close to the clicks runs across the start click for at least this share
+// of the road's width found: the click lies on the road, not on a strip of the colour beside it.
+constexpr double kMinNearClickWidth = 0.5;
 // The searches of all reaches together take at most this many px of trace: a search's time
 // grows with the trace's length, and a refused trace must not cost more than about two sample
 // periods on a 1920 x 1080 screen (the road benchmark). A trace across such a screen is
@@ -88,10 +93,16 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         road::TrustFigures foundFigures;
         verdict = road::FollowOneColour(picture, samples, length, colour, &found, &foundFigures);
         ++searches;
-        // The wider reach is for a street's way, not a thin path's: a thin line found that far
-        // from a click may as well be another line than the one the hand meant.
+        // The other reaches are for a street's way, not a thin path's: a thin line found with a
+        // colour chosen that far from a click (or one outnumbered near it) may as well be
+        // another line than the one the hand meant. With the nearer reach, the click lies on
+        // the colour across much of the road's width.
         if (verdict == kRoadFollowed && reach != kReaches[0] &&
             foundFigures.width < road::kThinRoad) {
+            verdict = kRoadNotSure;
+        }
+        if (verdict == kRoadFollowed && reach < kReaches[0] &&
+            colour.clickWidth < kMinNearClickWidth * foundFigures.width) {
             verdict = kRoadNotSure;
         }
         found.searchBytes = std::max(found.searchBytes, result->searchBytes);
