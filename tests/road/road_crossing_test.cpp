@@ -78,13 +78,11 @@ std::vector<TracePoint> Trace(const std::vector<RoadPoint>& way, const ScreenPic
             const double wobble = out.empty() ? 0.0 : 2.0 * std::sin((walked + t) / 19.0);
             const double x = a.x + (b.x - a.x) * t / seg - (b.y - a.y) / seg * wobble;
             const double y = a.y + (b.y - a.y) * t / seg + (b.x - a.x) / seg * wobble;
-            out.push_back({static_cast<std::int32_t>(std::lround(x)) + picture.left,
-                           static_cast<std::int32_t>(std::lround(y)) + picture.top});
+            out.push_back(OnScreen(picture, {x, y}));
         }
         walked += seg;
     }
-    out.push_back({static_cast<std::int32_t>(std::lround(way.back().x)) + picture.left,
-                   static_cast<std::int32_t>(std::lround(way.back().y)) + picture.top});
+    out.push_back(OnScreen(picture, way.back()));
     return out;
 }
 

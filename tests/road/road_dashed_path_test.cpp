@@ -62,10 +62,7 @@ ScreenPicture DrawPath(bool dashed) {
 // The hand: down the path and along it, wobbling by `wobble` px, clicks `beside` px off it.
 std::vector<TracePoint> Trace(const ScreenPicture& picture, double wobble, double beside) {
     std::vector<TracePoint> trace;
-    auto add = [&](double x, double y) {
-        trace.push_back({static_cast<std::int32_t>(std::lround(x)) + picture.left,
-                         static_cast<std::int32_t>(std::lround(y)) + picture.top});
-    };
+    auto add = [&](double x, double y) { trace.push_back(OnScreen(picture, {x, y})); };
     add(kCornerX + beside, kTopY);
     for (double y = kTopY + 9.0; y < kCornerY; y += 9.0) {
         add(kCornerX + wobble * std::sin(y / 11.0), y);

@@ -56,8 +56,7 @@ TEST(RoadJunction, WideRoadFromTheMiddleOfAJunctionIsFollowed) {
         std::vector<TracePoint> trace;
         for (double x = c.startX; x < c.endX; x += 12.0) {
             const double y = x == c.startX ? kRoadY : kRoadY + c.wobble * std::sin(x / 23.0);
-            trace.push_back({static_cast<std::int32_t>(std::lround(x)) + picture.left,
-                             static_cast<std::int32_t>(std::lround(y)) + picture.top});
+            trace.push_back(OnScreen(picture, {x, y}));
         }
         trace.push_back({static_cast<std::int32_t>(c.endX) + picture.left,
                          static_cast<std::int32_t>(kRoadY) + picture.top});
@@ -108,8 +107,7 @@ TEST(RoadJunction, StreetLeavingAWideMainRoadFromItsMiddle) {
         std::vector<TracePoint> trace;
         for (double y = kMainY; y > 20.0; y -= 11.0) {
             const double x = y == kMainY ? kSideX : kSideX + 2.0 * std::sin(y / 17.0);
-            trace.push_back({static_cast<std::int32_t>(std::lround(x)) + picture.left,
-                             static_cast<std::int32_t>(std::lround(y)) + picture.top});
+            trace.push_back(OnScreen(picture, {x, y}));
         }
         trace.push_back({static_cast<std::int32_t>(kSideX) + picture.left, 20 + picture.top});
         const RoadResult result = FollowRoad(picture, trace);
@@ -156,12 +154,9 @@ TEST(RoadJunction, EndClickInAJunctionBesideTheStreet) {
         std::vector<TracePoint> trace;
         for (double y = kEndY - c.length; y < kEndY; y += 10.0) {
             const double x = y == kEndY - c.length ? kStreetX : kStreetX + 1.5 * std::sin(y / 13.0);
-            trace.push_back({static_cast<std::int32_t>(std::lround(x)) + picture.left,
-                             static_cast<std::int32_t>(std::lround(y)) + picture.top});
+            trace.push_back(OnScreen(picture, {x, y}));
         }
-        trace.push_back(
-            {static_cast<std::int32_t>(std::lround(kStreetX + c.endBeside)) + picture.left,
-             static_cast<std::int32_t>(kEndY) + picture.top});
+        trace.push_back(OnScreen(picture, {kStreetX + c.endBeside, kEndY}));
         const RoadResult result = FollowRoad(picture, trace);
         ASSERT_EQ(result.verdict, c.verdict) << c.what;
         if (c.verdict == kRoadFollowed) {

@@ -79,15 +79,10 @@ TEST(RoadName, StreetWithItsNameAlongItIsFollowedThroughTheName) {
         std::vector<TracePoint> trace;
         for (double u = from; u < to; u += 10.0) {
             const double v = u == from ? 0.0 : 3.0 * std::sin(u / 19.0);
-            trace.push_back(
-                {static_cast<std::int32_t>(std::lround(0.5 * kWidth + u * ux - v * uy)) +
-                     picture.left,
-                 static_cast<std::int32_t>(std::lround(0.5 * kHeight + u * uy + v * ux)) +
-                     picture.top});
+            trace.push_back(OnScreen(
+                picture, {0.5 * kWidth + u * ux - v * uy, 0.5 * kHeight + u * uy + v * ux}));
         }
-        trace.push_back(
-            {static_cast<std::int32_t>(std::lround(0.5 * kWidth + to * ux)) + picture.left,
-             static_cast<std::int32_t>(std::lround(0.5 * kHeight + to * uy)) + picture.top});
+        trace.push_back(OnScreen(picture, {0.5 * kWidth + to * ux, 0.5 * kHeight + to * uy}));
         // The true length between the clicks' projections onto the centre line.
         auto along = [&](const TracePoint& t) {
             return (t.x - picture.left - 0.5 * kWidth) * ux +

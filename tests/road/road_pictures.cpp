@@ -145,6 +145,11 @@ ScreenPicture PlainPicture(std::int32_t left, std::int32_t top, std::int32_t wid
     return picture;
 }
 
+TracePoint OnScreen(const ScreenPicture& picture, RoadPoint p) {
+    return {static_cast<std::int32_t>(std::lround(p.x)) + picture.left,
+            static_cast<std::int32_t>(std::lround(p.y)) + picture.top};
+}
+
 double PolylineLength(const std::vector<RoadPoint>& line) {
     double sum = 0.0;
     for (std::size_t i = 1; i < line.size(); ++i) {

@@ -38,6 +38,9 @@ bool LoadTestMap(const std::string& folder, const std::string& name, std::int32_
 // own drawings.
 ScreenPicture PlainPicture(std::int32_t left, std::int32_t top, std::int32_t width,
                            std::int32_t height, std::uint32_t rgb);
+// The screen point of a point of the picture (rounded to the nearest pixel), for the tests' own
+// hand traces.
+TracePoint OnScreen(const ScreenPicture& picture, RoadPoint p);
 
 double PolylineLength(const std::vector<RoadPoint>& line);
 // The arc length along the line of the point of the line nearest to p, looked for only

@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::int32_t kLeft = -37, kTop = 52;  // the map's screen point
 
-TracePoint OnScreen(const ScreenPicture& picture, RoadPoint p) {
-    return {static_cast<std::int32_t>(std::lround(p.x)) + picture.left,
-            static_cast<std::int32_t>(std::lround(p.y)) + picture.top};
-}
-
 // The unit normal of the line at arc length s.
 RoadPoint NormalAt(const std::vector<RoadPoint>& line, double s) {
     const std::vector<RoadPoint> around = Piece(line, std::max(0.0, s - 3), s + 3);
