@@ -11,8 +11,6 @@
 namespace road {
 namespace {
 
-constexpr double kOnRoad = 0.5;  // membership from which a pixel counts as the road
-
 bool RoadWithinAim(const RoadField& field, Point click) {
     const auto reach = static_cast<std::int32_t>(std::ceil(kClickAim));
     const auto cx = static_cast<std::int32_t>(std::lround(click.x));

@@ -45,7 +45,7 @@ double EndApart(const RoadField& field, const std::vector<Point>& line, bool fro
     const double reach = 0.5 * roadWidth + kJunctionMargin;
     bool on = true;
     for (double t = 0.0; t <= reach && on; t += 0.5) {
-        on = field.MembershipAt(e.x + nx * t, e.y + ny * t) >= 0.5;
+        on = field.MembershipAt(e.x + nx * t, e.y + ny * t) >= kOnRoad;
     }
     *inJunction = on;
     return apart;

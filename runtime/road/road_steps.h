@@ -118,6 +118,8 @@ RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick
 constexpr double kPromisedShare = 0.005;
 // px from the middle a hand's click may miss a thin road.
 constexpr double kClickAim = 2.0;
+// The membership from which a pixel counts as the road.
+constexpr double kOnRoad = 0.5;
 
 // road_junction_end.cpp: false when a click lies in a junction so far beside the finished line's
 // end (`ends`, from the start click's projection to the end's) that the road may turn towards it
