@@ -181,7 +181,7 @@ double ColourDistance(std::uint32_t a, std::uint32_t b) {
 }
 
 bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
-                      std::int32_t reach, RoadColour* colour) {
+                      std::int32_t reach, RoadColour* colour, bool skipTints) {
     const Pixel start = trace.front(), end = trace.back();
     std::vector<Counted> candidates = ColoursNear(picture, start, reach);
     if (candidates.size() > kMaxCandidates) {
@@ -205,7 +205,8 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
         const double width = WidthNear(picture, start, c.rgb, reach);
-        if (c.count < 3 || Background(picture, start, c.rgb, width, ink) ||
+        if (c.count < 3 || (skipTints && EdgeTint(picture, start, c.rgb, reach)) ||
+            Background(picture, start, c.rgb, width, ink) ||
             Background(picture, end, c.rgb, width, ink)) {
             continue;
         }

@@ -2,8 +2,9 @@
 // for it (road_one_colour.cpp) and turns their findings into a verdict. Anything it is not sure of
 // is refused, so the caller keeps the length the hand traced. A trace sample outside the picture is
 // refused as well: the cursor cannot leave the screen the picture shows. A trace the steps refuse
-// is tried again with the road's colour looked for farther from the clicks, and last nearer to
-// them, as often as a budget of the searches' work lets it.
+// is tried again with the road's colour looked for farther from the clicks, and nearer to them,
+// as often as a budget of the searches' work lets it; last with the soft rims of roads left out
+// of the colour choice.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +77,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     // again with the wider ones, judged by every check alike (a colour already tried gives the
     // same answer again). A trace followed with the near reach stays as it was.
     RoadVerdict verdict = kRoadNoColour;
+    std::vector<std::uint32_t> refused;  // the colours the reaches tried
     road::RoadColour tried;
     bool any = false;
     int searches = 0;
@@ -110,9 +112,33 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         *figures = foundFigures;
         tried = colour;
         any = true;
+        refused.push_back(colour.rgb);
         if (verdict != kRoadNoPath && verdict != kRoadOffRoad && verdict != kRoadClicksOffLine &&
             verdict != kRoadNotSure) {
             break;
+        }
+    }
+    // Last, a colour chosen with the soft rims of roads and bands left out: the rim of a pale
+    // path on land of a near colour is often commoner near the clicks than the path's own ink.
+    // Only a colour no reach has tried, and one the hand clicked on at both ends (a faint path
+    // is clicked on its ink; a click beside it may be on another way).
+    if (verdict != kRoadFollowed && verdict != kRoadTooLarge &&
+        (searches == 0 || (searches + 1) * length <= kSearchBudget)) {
+        road::RoadColour colour;
+        if (road::ChooseRoadColour(picture, samples, kReaches[0], &colour, true) &&
+            std::find(refused.begin(), refused.end(), colour.rgb) == refused.end() &&
+            road::InkWithinAim(picture, samples.front(), colour) &&
+            road::InkWithinAim(picture, samples.back(), colour)) {
+            RoadResult found;
+            road::TrustFigures foundFigures;
+            const RoadVerdict last =
+                road::FollowOneColour(picture, samples, length, colour, &found, &foundFigures);
+            if (last == kRoadFollowed) {
+                found.searchBytes = std::max(found.searchBytes, result->searchBytes);
+                *result = found;
+                *figures = foundFigures;
+                verdict = last;
+            }
         }
     }
     return verdict;

@@ -72,6 +72,10 @@ RoadVerdict JudgeLine(const ScreenPicture& picture, const std::vector<road::Pixe
         result->centreLine.push_back({p.x + picture.left, p.y + picture.top});
     }
     result->length = road::PolylineLength(ends);
+    if (line.roadWidth < road::kThinRoad &&
+        road::SharpTurnLoss(ends, line.roadWidth) > road::kPromisedShare * result->length) {
+        return kRoadNotSure;
+    }
     if (line.roadWidth < road::kThinRoad && result->length < kMinThinLength) {
         return kRoadNotSure;
     }

@@ -33,9 +33,17 @@ double ColourDistance(std::uint32_t a, std::uint32_t b);
 
 // road_colour.cpp: the colour that runs from the start click along the trace to the end click
 // and is not the background, looked for within `reach` px of the clicks; false when there is
-// none.
+// none. skipTints: edge tints (EdgeTint) are not taken.
+// road_edge_tint.cpp: whether most pixels of about this colour within `radius` of the point lie
+// between two other colours across them, blended from both: the soft rim of a road or band.
+bool EdgeTint(const ScreenPicture& picture, Pixel c, std::uint32_t rgb, std::int32_t radius);
+
+// road_edge_tint.cpp: whether a pixel counting as the road (kOnRoad) in its colour lies within
+// the hand's aim (kClickAim) of a click.
+bool InkWithinAim(const ScreenPicture& picture, Pixel click, const RoadColour& colour);
+
 bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
-                      std::int32_t reach, RoadColour* colour);
+                      std::int32_t reach, RoadColour* colour, bool skipTints = false);
 
 // road_field.cpp: the part of the picture the search may use. The box is the trace's bounding
 // box widened by the corridor radius and a margin for the cross-sections, clipped to the
@@ -133,6 +141,10 @@ bool StraightCrossing(const RoadField& field, const std::vector<Pixel>& chain, c
                       const RefinedLine& line);
 
 double PolylineLength(const std::vector<Point>& points);
+
+// road_sharp_turn.cpp: px by which the sharp turns of a line on a thin road may be shorter than
+// the road's own, as the cross-sections round them off.
+double SharpTurnLoss(const std::vector<Point>& line, double roadWidth);
 
 // road_trust.cpp: the centre line (between the clicks' projections) against the hand's trace.
 struct TrustFigures {
