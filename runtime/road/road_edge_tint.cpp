@@ -14,7 +14,7 @@
 namespace road {
 namespace {
 
-constexpr double kNearTint = 2.5;      // colour distance of pixels counted as the tint
+constexpr double kNearTint = 1.0;      // colour distance of pixels counted as the tint
 constexpr double kMinEdgeStep = 12.0;  // the two sides differ by at least this: an edge
 constexpr double kMinSideStep = 3.0;   // and the tint differs from each side by this
 constexpr double kMaxOffBlend = 0.15;  // of the sides' distance: how far off their blend

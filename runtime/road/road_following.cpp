@@ -77,7 +77,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
     // again with the wider ones, judged by every check alike (a colour already tried gives the
     // same answer again). A trace followed with the near reach stays as it was.
     RoadVerdict verdict = kRoadNoColour;
-    std::vector<std::uint32_t> refused;  // the colours the reaches tried
+    std::vector<std::uint32_t> triedColours;  // every colour a reach tried
     road::RoadColour tried;
     bool any = false;
     int searches = 0;
@@ -94,6 +94,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         RoadResult found;
         road::TrustFigures foundFigures;
         verdict = road::FollowOneColour(picture, samples, length, colour, &found, &foundFigures);
+        triedColours.push_back(colour.rgb);
         ++searches;
         // The other reaches are for a street's way, not a thin path's: a thin line found with a
         // colour chosen that far from a click (or one outnumbered near it) may as well be
@@ -101,6 +102,12 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         // the colour across much of the road's width.
         if (verdict == kRoadFollowed && reach != kReaches[0] &&
             foundFigures.width < road::kThinRoad) {
+            verdict = kRoadNotSure;
+        }
+        // A thin line on the soft rim of a path runs along one of its edges, a pixel off its
+        // middle: in a bend that alone is more than the promised accuracy.
+        if (verdict == kRoadFollowed && foundFigures.width < road::kThinRoad &&
+            road::EdgeTint(picture, samples.front(), colour.rgb, kReaches[0])) {
             verdict = kRoadNotSure;
         }
         if (verdict == kRoadFollowed && reach < kReaches[0] &&
@@ -112,7 +119,6 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         *figures = foundFigures;
         tried = colour;
         any = true;
-        refused.push_back(colour.rgb);
         if (verdict != kRoadNoPath && verdict != kRoadOffRoad && verdict != kRoadClicksOffLine &&
             verdict != kRoadNotSure) {
             break;
@@ -126,7 +132,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         (searches == 0 || (searches + 1) * length <= kSearchBudget)) {
         road::RoadColour colour;
         if (road::ChooseRoadColour(picture, samples, kReaches[0], &colour, true) &&
-            std::find(refused.begin(), refused.end(), colour.rgb) == refused.end() &&
+            std::find(triedColours.begin(), triedColours.end(), colour.rgb) == triedColours.end() &&
             road::InkWithinAim(picture, samples.front(), colour) &&
             road::InkWithinAim(picture, samples.back(), colour)) {
             RoadResult found;
