@@ -4,7 +4,8 @@
 // off its middle, and where it fades into the next tint along the road it breaks off; a line
 // on it wanders from one edge of the band to the other. The road's own colour is not a blend
 // of its neighbours: across the road both sides of a pixel are road (or the land either side
-// of a line one pixel wide).
+// of a line one pixel wide). A colour chosen with the tints left out is taken only where the
+// hand clicked on it: the ink lies within the hand's aim of both clicks.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
