@@ -8,9 +8,10 @@
 // length to the click's projection may miss up to that distance: when the clicks' distances
 // outside the road's half width (or the hand's aim, on a thin road) add up to more than the
 // accuracy a followed line promises, the line is not trusted either. The direction the line is
-// carried on in is taken over a few points at the kept end; where those lean (the first points
-// measured after a label over the end, or beside a junction's corner), a click beside it is
-// tried once more with the direction over two road widths.
+// carried on in is taken over a few points at the kept end, and over two road widths: the few
+// points may lean (the first ones measured after a label over the end, or beside a junction's
+// corner), the longer stretch may bend with the road; the one that carries the line nearer the
+// click is taken.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -24,7 +25,7 @@ constexpr double kCutBack = 3.0;           // px cut off each end beyond a road 
 constexpr double kClickSlack = 3.0;        // px a click may lie outside the road's half width
 constexpr std::size_t kGoodStretch = 5;    // measured points in a row where an end may begin
 constexpr std::size_t kEndDirection = 4;   // points over which the kept end gives its direction
-constexpr double kLongEndDirection = 2.0;  // road widths: the direction tried when that leans
+constexpr double kLongEndDirection = 2.0;  // road widths: the longer stretch giving a direction
 
 // The line from one end, cut back and carried to the click's projection (along the direction
 // over `direction` points at the kept end when the click lies beyond it); false when the click
@@ -82,21 +83,27 @@ bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point clic
     return best <= slack;
 }
 
-// OneEnd with the end's direction over a few points, and when the click lies beside that, over
-// two road widths.
+// OneEnd with the end's direction over a few points and over two road widths: whichever
+// carries the line nearer the click.
 bool FinishOneEnd(const std::vector<Point>& line, double cut, double slack, Point click,
                   double roadWidth, std::vector<Point>* out, double* apart) {
-    if (OneEnd(line, cut, slack, click, kEndDirection, out, apart)) {
-        return true;
-    }
+    const bool near = OneEnd(line, cut, slack, click, kEndDirection, out, apart);
     const double span = kLongEndDirection * roadWidth;
     if (!(span > static_cast<double>(kEndDirection))) {
-        return false;
+        return near;
     }
     const std::size_t longer = span < static_cast<double>(line.size())
                                    ? static_cast<std::size_t>(std::lround(span))
                                    : line.size();
-    return OneEnd(line, cut, slack, click, longer, out, apart);
+    std::vector<Point> along;
+    double alongApart = 0.0;
+    if (OneEnd(line, cut, slack, click, longer, &along, &alongApart) &&
+        (!near || alongApart < *apart)) {
+        out->swap(along);
+        *apart = alongApart;
+        return true;
+    }
+    return near;
 }
 
 // How much to cut off one end: a few pixels plus a road width, and at least up to the first

@@ -13,13 +13,13 @@
 namespace {
 
 // A road 8 px wide along y = 100 from x = 20 to x = 320, points 1 px apart. Up to x = 80 the
-// points were bridged; from there the measured line leans 1 px off the middle and comes back
-// to it at x = 86.
-road::RefinedLine LeaningAfterALabel() {
+// points were bridged; from there the measured line leans `lean` px off the middle and comes
+// back to it at x = 86.
+road::RefinedLine LeaningAfterALabel(double lean) {
     road::RefinedLine line;
     for (double x = 20; x <= 320; x += 1.0) {
-        const double lean = x < 80 ? 1.0 : x < 86 ? (86 - x) / 6.0 : 0.0;
-        line.points.push_back({x, 100.0 + lean});
+        const double off = x < 80 ? lean : x < 86 ? lean * (86 - x) / 6.0 : 0.0;
+        line.points.push_back({x, 100.0 + off});
         line.measured.push_back(x >= 80 ? 1 : 0);
     }
     line.roadWidth = 8.0;
@@ -27,17 +27,26 @@ road::RefinedLine LeaningAfterALabel() {
     return line;
 }
 
+// Carried on along the direction of its first few points, a line that leans 1 px passes the
+// click on the road's middle 11 px off, beside the road; one that leans 0.6 px passes it 6 px
+// off, so far outside the road's half width that the length is not sure. Along the direction
+// over two road widths, both pass it within 3 px.
 TEST(RoadEnds, ClickBeyondAnEndThatLeans) {
-    const road::RefinedLine line = LeaningAfterALabel();
     const struct {
         const char* what;
+        double lean;
         road::Point startClick;
         RoadVerdict verdict;
     } cases[] = {
-        {"on the road's middle", {20.0, 100.0}, kRoadFollowed},
-        {"beside the road, on the other side than the lean", {20.0, 90.0}, kRoadClicksOffLine},
+        {"a lean of 1 px, the click on the road's middle", 1.0, {20.0, 100.0}, kRoadFollowed},
+        {"a lean of 0.6 px, the click on the road's middle", 0.6, {20.0, 100.0}, kRoadFollowed},
+        {"a lean of 1 px, the click beside the road on the other side",
+         1.0,
+         {20.0, 90.0},
+         kRoadClicksOffLine},
     };
     for (const auto& c : cases) {
+        const road::RefinedLine line = LeaningAfterALabel(c.lean);
         std::vector<road::Point> ends;
         EXPECT_EQ(road::FinishEnds(line, c.startClick, {320.0, 100.0}, &ends), c.verdict) << c.what;
         if (c.verdict == kRoadFollowed && !ends.empty()) {
