@@ -7,7 +7,11 @@
 // beside the road is taken, but where the road ends in a bend (a hook the width hides) the
 // length to the click's projection may miss up to that distance: when the clicks' distances
 // outside the road's half width (or the hand's aim, on a thin road) add up to more than the
-// accuracy a followed line promises, the line is not trusted either.
+// accuracy a followed line promises, the line is not trusted either. The direction the line is
+// carried on in is taken over a few points at the kept end, and over two road widths: the few
+// points may lean (the first ones measured after a label over the end, or beside a junction's
+// corner), the longer stretch may bend with the road; the one that carries the line nearer the
+// click is taken.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,14 +21,17 @@
 namespace road {
 namespace {
 
-constexpr double kCutBack = 3.0;         // px cut off each end beyond a road width
-constexpr double kClickSlack = 3.0;      // px a click may lie outside the road's half width
-constexpr std::size_t kGoodStretch = 5;  // measured points in a row where an end may begin
+constexpr double kCutBack = 3.0;           // px cut off each end beyond a road width
+constexpr double kClickSlack = 3.0;        // px a click may lie outside the road's half width
+constexpr std::size_t kGoodStretch = 5;    // measured points in a row where an end may begin
+constexpr std::size_t kEndDirection = 4;   // points over which the kept end gives its direction
+constexpr double kLongEndDirection = 2.0;  // road widths: the longer stretch giving a direction
 
-// The line from one end, cut back and carried to the click's projection; false when the
-// click lies beside the line.
+// The line from one end, cut back and carried to the click's projection (along the direction
+// over `direction` points at the kept end when the click lies beyond it); false when the click
+// lies beside the line.
 bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point click,
-            std::vector<Point>* out, double* apart) {
+            std::size_t direction, std::vector<Point>* out, double* apart) {
     // Keep the points from the first one at least `cut` along the line.
     std::size_t first = 0;
     double walked = 0.0;
@@ -54,7 +61,7 @@ bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point clic
     out->clear();
     if (bestSeg == first && bestPoint.x == line[first].x && bestPoint.y == line[first].y) {
         // Beyond the kept line: carried on along its direction at the end.
-        const std::size_t ahead = std::min(line.size() - 1, first + 4);
+        const std::size_t ahead = std::min(line.size() - 1, first + direction);
         const double ux0 = line[ahead].x - line[first].x, uy0 = line[ahead].y - line[first].y;
         const double len = std::hypot(ux0, uy0);
         if (len > 0) {
@@ -74,6 +81,29 @@ bool OneEnd(const std::vector<Point>& line, double cut, double slack, Point clic
     }
     *apart = best;
     return best <= slack;
+}
+
+// OneEnd with the end's direction over a few points and over two road widths: whichever
+// carries the line nearer the click.
+bool FinishOneEnd(const std::vector<Point>& line, double cut, double slack, Point click,
+                  double roadWidth, std::vector<Point>* out, double* apart) {
+    const bool near = OneEnd(line, cut, slack, click, kEndDirection, out, apart);
+    const double span = kLongEndDirection * roadWidth;
+    if (!(span > static_cast<double>(kEndDirection))) {
+        return near;
+    }
+    const std::size_t longer = span < static_cast<double>(line.size())
+                                   ? static_cast<std::size_t>(std::lround(span))
+                                   : line.size();
+    std::vector<Point> along;
+    double alongApart = 0.0;
+    if (OneEnd(line, cut, slack, click, longer, &along, &alongApart) &&
+        (!near || alongApart < *apart)) {
+        out->swap(along);
+        *apart = alongApart;
+        return true;
+    }
+    return near;
 }
 
 // How much to cut off one end: a few pixels plus a road width, and at least up to the first
@@ -144,14 +174,14 @@ RoadVerdict FinishEnds(const RefinedLine& line, Point startClick, Point endClick
     const double slack = 0.5 * line.roadWidth + kClickSlack;
     std::vector<Point> fromStart;
     double startApart = 0.0, endApart = 0.0;
-    if (!OneEnd(line.points, CutBack(line, total, false), slack, startClick, &fromStart,
-                &startApart)) {
+    if (!FinishOneEnd(line.points, CutBack(line, total, false), slack, startClick, line.roadWidth,
+                      &fromStart, &startApart)) {
         return kRoadClicksOffLine;
     }
     std::reverse(fromStart.begin(), fromStart.end());
     std::vector<Point> both;
-    if (fromStart.size() < 2 ||
-        !OneEnd(fromStart, CutBack(line, total, true), slack, endClick, &both, &endApart)) {
+    if (fromStart.size() < 2 || !FinishOneEnd(fromStart, CutBack(line, total, true), slack,
+                                              endClick, line.roadWidth, &both, &endApart)) {
         return fromStart.size() < 2 ? kRoadNoPath : kRoadClicksOffLine;
     }
     std::reverse(both.begin(), both.end());
