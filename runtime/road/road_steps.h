@@ -34,6 +34,9 @@ double ColourDistance(std::uint32_t a, std::uint32_t b);
 // road_colour.cpp: the colour that runs from the start click along the trace to the end click
 // and is not the background, looked for within `reach` px of the clicks; false when there is
 // none. skipTints: edge tints (EdgeTint) are not taken.
+bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
+                      std::int32_t reach, RoadColour* colour, bool skipTints = false);
+
 // road_edge_tint.cpp: whether most pixels of about this colour within `radius` of the point lie
 // between two other colours across them, blended from both: the soft rim of a road or band.
 bool EdgeTint(const ScreenPicture& picture, Pixel c, std::uint32_t rgb, std::int32_t radius);
@@ -41,9 +44,6 @@ bool EdgeTint(const ScreenPicture& picture, Pixel c, std::uint32_t rgb, std::int
 // road_edge_tint.cpp: whether a pixel counting as the road (kOnRoad) in its colour lies within
 // the hand's aim (kClickAim) of a click.
 bool InkWithinAim(const ScreenPicture& picture, Pixel click, const RoadColour& colour);
-
-bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& trace,
-                      std::int32_t reach, RoadColour* colour, bool skipTints = false);
 
 // road_field.cpp: the part of the picture the search may use. The box is the trace's bounding
 // box widened by the corridor radius and a margin for the cross-sections, clipped to the
