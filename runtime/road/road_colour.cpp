@@ -1,11 +1,11 @@
 // Choosing the road's colour. Among the colours close to the start click, a colour is dropped
 // when it is background (it fills much of the neighbourhood of a click, a neighbourhood a few
-// times as wide as the colour runs across at the start click), when it is missing
-// near the end click, or when it is missing near most trace samples; of the rest the one with
-// most pixels near the clicks and the samples wins, so a road's fill beats its thinner casing.
-// A road leaving a junction may begin some way from a click in the middle of the other road,
-// hence the generous distance from the clicks (the reach, which the driver widens when the
-// near one finds no road it trusts). The spread
+// times as wide as the colour runs across at the start click; at the end click, where streets
+// meet, a fill must fill a window twice as wide too), when it is missing near the end click, or
+// when it is missing near most trace samples; of the rest the one with most pixels near the clicks
+// and the samples wins, so a road's fill beats its thinner casing. A road leaving a junction may
+// begin some way from a click in the middle of the other road, hence the generous distance from the
+// clicks (the reach, which the driver widens when the near one finds no road it trusts). The spread
 // of the membership is the distance to the nearest other common colour near the start, so a
 // white road on near-white paper still stands apart from the paper. In a noisy picture (saved as
 // JPEG) no one colour near the start is common: each area's pixels scatter over many colours, and
@@ -32,6 +32,7 @@ constexpr std::int32_t kAreaRadius = 20;     // px: the least window, 41 x 41
 constexpr std::int32_t kMaxAreaRadius = 40;  // px: the largest, 81 x 81
 constexpr double kAreaWidths = 2.5;          // the window's radius in widths at the click
 constexpr double kBackgroundShare = 0.4;     // a colour filling more of it is background
+constexpr double kMinFillWidth = 3.0;        // px: a colour this wide at the click is a fill
 constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxSamplesTested = 64;
 constexpr double kMinSpread = 16.0, kMaxSpread = 90.0;
@@ -145,13 +146,24 @@ double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_
 }
 
 // A colour filling more than a share of a window around a point, sized from its width there;
-// its pixels counted within `ink` of it.
-bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb, double width, double ink) {
+// its pixels counted within `ink` of it. With `junction`, a colour that runs across the start
+// click as a fill (kMinFillWidth or wider) must also fill that share of the window twice as
+// wide: where roads of its width meet, they fill much of the window, but their share halves when
+// the window doubles, while the land's stays.
+bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb, double width, double ink,
+                bool junction) {
     std::int32_t all = 0;
     const std::int32_t radius = std::clamp(
         static_cast<std::int32_t>(std::lround(kAreaWidths * width)), kAreaRadius, kMaxAreaRadius);
     const std::int32_t n = CountNear(p, c, radius, rgb, &all, ink);
-    return all > 0 && n > kBackgroundShare * all;
+    if (all == 0 || n <= kBackgroundShare * all) {
+        return false;
+    }
+    if (!junction || width < kMinFillWidth) {
+        return true;
+    }
+    const std::int32_t wider = CountNear(p, c, 2 * radius, rgb, &all, ink);
+    return wider > kBackgroundShare * all;
 }
 
 // The distance from the road colour to the nearest other colour common near the start click
@@ -205,9 +217,11 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
         const double width = WidthNear(picture, start, c.rgb, reach);
+        // The end click often lies where the road meets another; at the start click a junction
+        // still counts as background: a fill let through there has led to corners cut off.
         if (c.count < 3 || (skipTints && EdgeTint(picture, start, c.rgb, reach)) ||
-            Background(picture, start, c.rgb, width, ink) ||
-            Background(picture, end, c.rgb, width, ink)) {
+            Background(picture, start, c.rgb, width, ink, false) ||
+            Background(picture, end, c.rgb, width, ink, true)) {
             continue;
         }
         const std::int32_t atEnd = CountNear(picture, end, reach, c.rgb, nullptr);
