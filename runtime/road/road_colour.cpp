@@ -32,6 +32,7 @@ constexpr std::int32_t kAreaRadius = 20;     // px: the least window, 41 x 41
 constexpr std::int32_t kMaxAreaRadius = 40;  // px: the largest, 81 x 81
 constexpr double kAreaWidths = 2.5;          // the window's radius in widths at the click
 constexpr double kBackgroundShare = 0.4;     // a colour filling more of it is background
+constexpr double kWidthSlack = 3.0;          // px: see WidthNear
 constexpr double kMinFillWidth = 3.0;        // px: a colour this wide at the click is a fill
 constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxSamplesTested = 64;
@@ -110,24 +111,9 @@ bool Same(const ScreenPicture& p, std::int32_t x, std::int32_t y, std::uint32_t 
            OneInk(p.pixels[static_cast<std::size_t>(y) * p.width + x], rgb);
 }
 
-// The width of the colour at the pixel of it nearest a point: its shortest run through that
-// pixel across the four main directions (diagonal runs counted in px); 0 when it is not near.
-double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_t reach) {
-    Pixel at{0, 0};
-    std::int64_t best = -1;
-    for (std::int32_t y = c.y - reach; y <= c.y + reach; ++y) {
-        for (std::int32_t x = c.x - reach; x <= c.x + reach; ++x) {
-            const std::int64_t d =
-                std::int64_t(x - c.x) * (x - c.x) + std::int64_t(y - c.y) * (y - c.y);
-            if ((best < 0 || d < best) && Same(p, x, y, rgb)) {
-                best = d;
-                at = {x, y};
-            }
-        }
-    }
-    if (best < 0) {
-        return 0.0;
-    }
+// The colour's width at one of its pixels: its shortest run through it across the four main
+// directions (diagonal runs counted in px).
+double RunWidth(const ScreenPicture& p, Pixel at, std::uint32_t rgb) {
     const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     double width = 1e9;
     for (const auto& d : dirs) {
@@ -141,6 +127,45 @@ double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_
             }
         }
         width = std::min(width, run * (d[0] != 0 && d[1] != 0 ? std::sqrt(2.0) : 1.0));
+    }
+    return width;
+}
+
+// The width of the colour at the pixel of it nearest a point; 0 when it is not near. When that is
+// a sliver (under kMinFillWidth), `widest` gets the largest width at its pixels up to kWidthSlack
+// farther from the point, else the same: a symbol drawn on a road (a traffic signal) leaves only
+// slivers of the road's fill beside a click on it.
+double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_t reach,
+                 double* widest) {
+    Pixel at{0, 0};
+    std::int64_t best = -1;
+    for (std::int32_t y = c.y - reach; y <= c.y + reach; ++y) {
+        for (std::int32_t x = c.x - reach; x <= c.x + reach; ++x) {
+            const std::int64_t d =
+                std::int64_t(x - c.x) * (x - c.x) + std::int64_t(y - c.y) * (y - c.y);
+            if ((best < 0 || d < best) && Same(p, x, y, rgb)) {
+                best = d;
+                at = {x, y};
+            }
+        }
+    }
+    if (best < 0) {
+        *widest = 0.0;
+        return 0.0;
+    }
+    const double width = RunWidth(p, at, rgb);
+    *widest = width;
+    if (width >= kMinFillWidth) {
+        return width;
+    }
+    const double limit = std::sqrt(static_cast<double>(best)) + kWidthSlack;
+    const auto r = static_cast<std::int32_t>(std::ceil(limit));
+    for (std::int32_t y = c.y - r; y <= c.y + r; ++y) {
+        for (std::int32_t x = c.x - r; x <= c.x + r; ++x) {
+            if (std::hypot(x - c.x, y - c.y) <= limit && Same(p, x, y, rgb)) {
+                *widest = std::max(*widest, RunWidth(p, {x, y}, rgb));
+            }
+        }
     }
     return width;
 }
@@ -216,11 +241,14 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     bool found = false;
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
-        const double width = WidthNear(picture, start, c.rgb, reach);
+        double widest = 0.0;
+        const double width = WidthNear(picture, start, c.rgb, reach, &widest);
         // The end click often lies where the road meets another; at the start click a junction
-        // still counts as background: a fill let through there has led to corners cut off.
+        // still counts as background: a fill let through there has led to corners cut off. A
+        // sliver of the colour nearest the start click (between the strokes of a symbol drawn
+        // on the road) sizes the start click's window by the colour's width beside it.
         if (c.count < 3 || (skipTints && EdgeTint(picture, start, c.rgb, reach)) ||
-            Background(picture, start, c.rgb, width, ink, false) ||
+            Background(picture, start, c.rgb, widest, ink, false) ||
             Background(picture, end, c.rgb, width, ink, true)) {
             continue;
         }
