@@ -1,11 +1,11 @@
 // Choosing the road's colour. Among the colours close to the start click, a colour is dropped
 // when it is background (it fills much of the neighbourhood of a click, a neighbourhood a few
-// times as wide as the colour runs across at the start click), when it is missing
-// near the end click, or when it is missing near most trace samples; of the rest the one with
-// most pixels near the clicks and the samples wins, so a road's fill beats its thinner casing.
-// A road leaving a junction may begin some way from a click in the middle of the other road,
-// hence the generous distance from the clicks (the reach, which the driver widens when the
-// near one finds no road it trusts). The spread
+// times as wide as the colour runs across at the start click; at the end click, where streets
+// meet, a fill must fill a window twice as wide too), when it is missing near the end click, or
+// when it is missing near most trace samples; of the rest the one with most pixels near the clicks
+// and the samples wins, so a road's fill beats its thinner casing. A road leaving a junction may
+// begin some way from a click in the middle of the other road, hence the generous distance from the
+// clicks (the reach, which the driver widens when the near one finds no road it trusts). The spread
 // of the membership is the distance to the nearest other common colour near the start, so a
 // white road on near-white paper still stands apart from the paper. In a noisy picture (saved as
 // JPEG) no one colour near the start is common: each area's pixels scatter over many colours, and
@@ -32,6 +32,8 @@ constexpr std::int32_t kAreaRadius = 20;     // px: the least window, 41 x 41
 constexpr std::int32_t kMaxAreaRadius = 40;  // px: the largest, 81 x 81
 constexpr double kAreaWidths = 2.5;          // the window's radius in widths at the click
 constexpr double kBackgroundShare = 0.4;     // a colour filling more of it is background
+constexpr double kWidthSlack = 3.0;          // px: see WidthNear
+constexpr double kMinFillWidth = 3.0;        // px: a colour this wide at the click is a fill
 constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxSamplesTested = 64;
 constexpr double kMinSpread = 16.0, kMaxSpread = 90.0;
@@ -109,24 +111,9 @@ bool Same(const ScreenPicture& p, std::int32_t x, std::int32_t y, std::uint32_t 
            OneInk(p.pixels[static_cast<std::size_t>(y) * p.width + x], rgb);
 }
 
-// The width of the colour at the pixel of it nearest a point: its shortest run through that
-// pixel across the four main directions (diagonal runs counted in px); 0 when it is not near.
-double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_t reach) {
-    Pixel at{0, 0};
-    std::int64_t best = -1;
-    for (std::int32_t y = c.y - reach; y <= c.y + reach; ++y) {
-        for (std::int32_t x = c.x - reach; x <= c.x + reach; ++x) {
-            const std::int64_t d =
-                std::int64_t(x - c.x) * (x - c.x) + std::int64_t(y - c.y) * (y - c.y);
-            if ((best < 0 || d < best) && Same(p, x, y, rgb)) {
-                best = d;
-                at = {x, y};
-            }
-        }
-    }
-    if (best < 0) {
-        return 0.0;
-    }
+// The colour's width at one of its pixels: its shortest run through it across the four main
+// directions (diagonal runs counted in px).
+double RunWidth(const ScreenPicture& p, Pixel at, std::uint32_t rgb) {
     const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     double width = 1e9;
     for (const auto& d : dirs) {
@@ -144,14 +131,64 @@ double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_
     return width;
 }
 
+// The width of the colour at the pixel of it nearest a point; 0 when it is not near. When that is
+// a sliver (under kMinFillWidth), `widest` gets the largest width at its pixels up to kWidthSlack
+// farther from the point, else the same: a symbol drawn on a road (a traffic signal) leaves only
+// slivers of the road's fill beside a click on it.
+double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_t reach,
+                 double* widest) {
+    Pixel at{0, 0};
+    std::int64_t best = -1;
+    for (std::int32_t y = c.y - reach; y <= c.y + reach; ++y) {
+        for (std::int32_t x = c.x - reach; x <= c.x + reach; ++x) {
+            const std::int64_t d =
+                std::int64_t(x - c.x) * (x - c.x) + std::int64_t(y - c.y) * (y - c.y);
+            if ((best < 0 || d < best) && Same(p, x, y, rgb)) {
+                best = d;
+                at = {x, y};
+            }
+        }
+    }
+    if (best < 0) {
+        *widest = 0.0;
+        return 0.0;
+    }
+    const double width = RunWidth(p, at, rgb);
+    *widest = width;
+    if (width >= kMinFillWidth) {
+        return width;
+    }
+    const double limit = std::sqrt(static_cast<double>(best)) + kWidthSlack;
+    const auto r = static_cast<std::int32_t>(std::ceil(limit));
+    for (std::int32_t y = c.y - r; y <= c.y + r; ++y) {
+        for (std::int32_t x = c.x - r; x <= c.x + r; ++x) {
+            if (std::hypot(x - c.x, y - c.y) <= limit && Same(p, x, y, rgb)) {
+                *widest = std::max(*widest, RunWidth(p, {x, y}, rgb));
+            }
+        }
+    }
+    return width;
+}
+
 // A colour filling more than a share of a window around a point, sized from its width there;
-// its pixels counted within `ink` of it.
-bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb, double width, double ink) {
+// its pixels counted within `ink` of it. With `junction`, a colour that runs across the start
+// click as a fill (kMinFillWidth or wider) must also fill that share of the window twice as
+// wide: where roads of its width meet, they fill much of the window, but their share halves when
+// the window doubles, while the land's stays.
+bool Background(const ScreenPicture& p, Pixel c, std::uint32_t rgb, double width, double ink,
+                bool junction) {
     std::int32_t all = 0;
     const std::int32_t radius = std::clamp(
         static_cast<std::int32_t>(std::lround(kAreaWidths * width)), kAreaRadius, kMaxAreaRadius);
     const std::int32_t n = CountNear(p, c, radius, rgb, &all, ink);
-    return all > 0 && n > kBackgroundShare * all;
+    if (all == 0 || n <= kBackgroundShare * all) {
+        return false;
+    }
+    if (!junction || width < kMinFillWidth) {
+        return true;
+    }
+    const std::int32_t wider = CountNear(p, c, 2 * radius, rgb, &all, ink);
+    return wider > kBackgroundShare * all;
 }
 
 // The distance from the road colour to the nearest other colour common near the start click
@@ -204,10 +241,15 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     bool found = false;
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
-        const double width = WidthNear(picture, start, c.rgb, reach);
+        double widest = 0.0;
+        const double width = WidthNear(picture, start, c.rgb, reach, &widest);
+        // The end click often lies where the road meets another; at the start click a junction
+        // still counts as background: a fill let through there has led to corners cut off. A
+        // sliver of the colour nearest the start click (between the strokes of a symbol drawn
+        // on the road) sizes the start click's window by the colour's width beside it.
         if (c.count < 3 || (skipTints && EdgeTint(picture, start, c.rgb, reach)) ||
-            Background(picture, start, c.rgb, width, ink) ||
-            Background(picture, end, c.rgb, width, ink)) {
+            Background(picture, start, c.rgb, widest, ink, false) ||
+            Background(picture, end, c.rgb, width, ink, true)) {
             continue;
         }
         const std::int32_t atEnd = CountNear(picture, end, reach, c.rgb, nullptr);
