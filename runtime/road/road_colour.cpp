@@ -10,7 +10,7 @@
 // white road on near-white paper still stands apart from the paper. In a noisy picture (saved as
 // JPEG) no one colour near the start is common: each area's pixels scatter over many colours, and
 // the background test counts a colour's pixels within the scatter (two inks), or the land between
-// houses would be taken for a road.
+// houses would be taken for a road. The colour's width at a click comes from road_colour_width.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,7 +21,6 @@
 namespace road {
 namespace {
 
-constexpr double kSameColour = 10.0;             // colour distance of one ink (rendering noise)
 constexpr std::int32_t kSampleRadius = 14;       // and this near the trace samples
 constexpr double kSampleShare = 0.6;             // near at least this share of them
 constexpr double kNoisyInk = 2.0 * kSameColour;  // colour distance of one area in a noisy picture
@@ -32,23 +31,9 @@ constexpr std::int32_t kAreaRadius = 20;     // px: the least window, 41 x 41
 constexpr std::int32_t kMaxAreaRadius = 40;  // px: the largest, 81 x 81
 constexpr double kAreaWidths = 2.5;          // the window's radius in widths at the click
 constexpr double kBackgroundShare = 0.4;     // a colour filling more of it is background
-constexpr double kWidthSlack = 3.0;          // px: see WidthNear
-constexpr double kMinFillWidth = 3.0;        // px: a colour this wide at the click is a fill
 constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxSamplesTested = 64;
 constexpr double kMinSpread = 16.0, kMaxSpread = 90.0;
-
-// Whether two colours are within `ink` of each other (one ink unless said): squared, to spare the
-// square root in the window counts.
-bool OneInk(std::uint32_t a, std::uint32_t b, double ink = kSameColour) {
-    const std::int32_t dr =
-        static_cast<std::int32_t>((a >> 16) & 0xFF) - static_cast<std::int32_t>((b >> 16) & 0xFF);
-    const std::int32_t dg =
-        static_cast<std::int32_t>((a >> 8) & 0xFF) - static_cast<std::int32_t>((b >> 8) & 0xFF);
-    const std::int32_t db =
-        static_cast<std::int32_t>(a & 0xFF) - static_cast<std::int32_t>(b & 0xFF);
-    return dr * dr + dg * dg + db * db <= static_cast<std::int32_t>(ink * ink);
-}
 
 struct Counted {
     std::uint32_t rgb;
@@ -95,7 +80,7 @@ std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std
         for (std::int32_t x = std::max(0, c.x - radius); x <= std::min(p.width - 1, c.x + radius);
              ++x) {
             ++all;
-            if (OneInk(row[x], rgb, ink)) {
+            if (WithinInk(row[x], rgb, ink)) {
                 ++n;
             }
         }
@@ -104,70 +89,6 @@ std::int32_t CountNear(const ScreenPicture& p, Pixel c, std::int32_t radius, std
         *windowPixels = all;
     }
     return n;
-}
-
-bool Same(const ScreenPicture& p, std::int32_t x, std::int32_t y, std::uint32_t rgb) {
-    return x >= 0 && y >= 0 && x < p.width && y < p.height &&
-           OneInk(p.pixels[static_cast<std::size_t>(y) * p.width + x], rgb);
-}
-
-// The colour's width at one of its pixels: its shortest run through it across the four main
-// directions (diagonal runs counted in px).
-double RunWidth(const ScreenPicture& p, Pixel at, std::uint32_t rgb) {
-    const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    double width = 1e9;
-    for (const auto& d : dirs) {
-        std::int32_t run = 1;
-        for (int sign = -1; sign <= 1; sign += 2) {
-            for (std::int32_t k = 1; k <= 2 * kMaxAreaRadius; ++k) {
-                if (!Same(p, at.x + sign * k * d[0], at.y + sign * k * d[1], rgb)) {
-                    break;
-                }
-                ++run;
-            }
-        }
-        width = std::min(width, run * (d[0] != 0 && d[1] != 0 ? std::sqrt(2.0) : 1.0));
-    }
-    return width;
-}
-
-// The width of the colour at the pixel of it nearest a point; 0 when it is not near. When that is
-// a sliver (under kMinFillWidth), `widest` gets the largest width at its pixels up to kWidthSlack
-// farther from the point, else the same: a symbol drawn on a road (a traffic signal) leaves only
-// slivers of the road's fill beside a click on it.
-double WidthNear(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_t reach,
-                 double* widest) {
-    Pixel at{0, 0};
-    std::int64_t best = -1;
-    for (std::int32_t y = c.y - reach; y <= c.y + reach; ++y) {
-        for (std::int32_t x = c.x - reach; x <= c.x + reach; ++x) {
-            const std::int64_t d =
-                std::int64_t(x - c.x) * (x - c.x) + std::int64_t(y - c.y) * (y - c.y);
-            if ((best < 0 || d < best) && Same(p, x, y, rgb)) {
-                best = d;
-                at = {x, y};
-            }
-        }
-    }
-    if (best < 0) {
-        *widest = 0.0;
-        return 0.0;
-    }
-    const double width = RunWidth(p, at, rgb);
-    *widest = width;
-    if (width >= kMinFillWidth) {
-        return width;
-    }
-    const double limit = std::sqrt(static_cast<double>(best)) + kWidthSlack;
-    const auto r = static_cast<std::int32_t>(std::ceil(limit));
-    for (std::int32_t y = c.y - r; y <= c.y + r; ++y) {
-        for (std::int32_t x = c.x - r; x <= c.x + r; ++x) {
-            if (std::hypot(x - c.x, y - c.y) <= limit && Same(p, x, y, rgb)) {
-                *widest = std::max(*widest, RunWidth(p, {x, y}, rgb));
-            }
-        }
-    }
-    return width;
 }
 
 // A colour filling more than a share of a window around a point, sized from its width there;
@@ -242,7 +163,7 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
     std::int32_t best = 0;
     for (const Counted& c : candidates) {
         double widest = 0.0;
-        const double width = WidthNear(picture, start, c.rgb, reach, &widest);
+        const double width = ColourWidthNear(picture, start, c.rgb, reach, &widest);
         // The end click often lies where the road meets another; at the start click a junction
         // still counts as background: a fill let through there has led to corners cut off. A
         // sliver of the colour nearest the start click (between the strokes of a symbol drawn

@@ -31,6 +31,31 @@ struct RoadColour {
 // Colour distance (Euclidean in RGB) between two 0x00RRGGBB values.
 double ColourDistance(std::uint32_t a, std::uint32_t b);
 
+// The colour distance of one ink: rendering noise within one colour of the map.
+constexpr double kSameColour = 10.0;
+
+// Whether two colours are within `ink` of each other: squared, to spare the square root in the
+// colour choice's window counts.
+inline bool WithinInk(std::uint32_t a, std::uint32_t b, double ink = kSameColour) {
+    const std::int32_t dr =
+        static_cast<std::int32_t>((a >> 16) & 0xFF) - static_cast<std::int32_t>((b >> 16) & 0xFF);
+    const std::int32_t dg =
+        static_cast<std::int32_t>((a >> 8) & 0xFF) - static_cast<std::int32_t>((b >> 8) & 0xFF);
+    const std::int32_t db =
+        static_cast<std::int32_t>(a & 0xFF) - static_cast<std::int32_t>(b & 0xFF);
+    return dr * dr + dg * dg + db * db <= static_cast<std::int32_t>(ink * ink);
+}
+
+// A colour this wide (px) at a click runs across it as a fill, not a sliver or an outline.
+constexpr double kMinFillWidth = 3.0;
+
+// road_colour_width.cpp: the width of the colour (within one ink) at its pixel nearest a point,
+// within `reach` px of it; 0 when it is not that near. `widest` gets the same, or, when that
+// pixel is a sliver (under kMinFillWidth), the largest width at the colour's pixels up to a few
+// px farther from the point.
+double ColourWidthNear(const ScreenPicture& picture, Pixel c, std::uint32_t rgb, std::int32_t reach,
+                       double* widest);
+
 // road_colour.cpp: the colour that runs from the start click along the trace to the end click
 // and is not the background, looked for within `reach` px of the clicks; false when there is
 // none. skipTints: edge tints (EdgeTint) are not taken.
