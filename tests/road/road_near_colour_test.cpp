@@ -63,13 +63,7 @@ TEST(RoadNearColour, PathBesideAWideRoadIsFollowed) {
     for (const auto& c : kCases) {
         const ScreenPicture picture = Draw(c.scene);
         const std::vector<RoadPoint> line = PathLine(c.scene);
-        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-            const HandTrace hand = SloppyHand(line, seed, picture);
-            const RoadResult result = FollowRoad(picture, hand.samples);
-            ASSERT_EQ(result.verdict, kRoadFollowed) << c.what << ", seed " << seed;
-            const double truth = TrueLengthBetweenClicks(line, hand);
-            EXPECT_NEAR(result.length, truth, 0.005 * truth) << c.what << ", seed " << seed;
-        }
+        EXPECT_TRUE(FollowedWithinHalfAPercent(picture, line, 3)) << c.what;
     }
 }
 

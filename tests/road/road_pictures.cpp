@@ -280,3 +280,21 @@ double TrueLengthBetweenClicks(const std::vector<RoadPoint>& centre, const HandT
     const double to = ProjectOnto(extended, hand.endClick, total - 2 * kBeyondEnds, total);
     return to - from;
 }
+
+testing::AssertionResult FollowedWithinHalfAPercent(const ScreenPicture& picture,
+                                                    const std::vector<RoadPoint>& line,
+                                                    std::uint32_t seeds) {
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+        const HandTrace hand = SloppyHand(line, seed, picture);
+        const RoadResult result = FollowRoad(picture, hand.samples);
+        if (result.verdict != kRoadFollowed) {
+            return testing::AssertionFailure() << "seed " << seed << ": verdict " << result.verdict;
+        }
+        const double truth = TrueLengthBetweenClicks(line, hand);
+        if (std::fabs(result.length - truth) > 0.005 * truth) {
+            return testing::AssertionFailure()
+                   << "seed " << seed << ": " << result.length << " px, true " << truth << " px";
+        }
+    }
+    return testing::AssertionSuccess();
+}

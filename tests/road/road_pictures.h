@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "runtime/road/road_following.h"
 
 struct TestRoad {
@@ -63,3 +65,10 @@ HandTrace SloppyHand(const std::vector<RoadPoint>& centre, std::uint32_t seed,
 // perpendicular projections. A click may lie a little beyond the end of a road, so the line is
 // carried straight on for 15 px past its ends and the projection is perpendicular there too.
 double TrueLengthBetweenClicks(const std::vector<RoadPoint>& centre, const HandTrace& hand);
+
+// Whether the sloppy hand's traces of a drawn line (seeds 1 to `seeds`) are all followed and
+// measure within 0.5 % of the true length between their clicks; a failure names the seed, the
+// verdict or the lengths.
+testing::AssertionResult FollowedWithinHalfAPercent(const ScreenPicture& picture,
+                                                    const std::vector<RoadPoint>& line,
+                                                    std::uint32_t seeds);

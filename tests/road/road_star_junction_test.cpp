@@ -59,13 +59,7 @@ TEST(RoadStarJunction, StreetEndingInAStarJunctionIsFollowed) {
     for (const auto& c : kCases) {
         const ScreenPicture picture = Draw(c.star);
         const std::vector<RoadPoint> line = {{kStartX, kRoadY}, {kEndX, JunctionY(c.star)}};
-        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-            const HandTrace hand = SloppyHand(line, seed, picture);
-            const RoadResult result = FollowRoad(picture, hand.samples);
-            ASSERT_EQ(result.verdict, kRoadFollowed) << c.what << ", seed " << seed;
-            const double truth = TrueLengthBetweenClicks(line, hand);
-            EXPECT_NEAR(result.length, truth, 0.005 * truth) << c.what << ", seed " << seed;
-        }
+        EXPECT_TRUE(FollowedWithinHalfAPercent(picture, line, 3)) << c.what;
     }
 }
 
