@@ -29,15 +29,6 @@ struct Street {
     double soft;              // px of the fill's edge blended into the casing (a JPEG copy)
 };
 
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
-    }
-    return out;
-}
-
 // The road runs through the picture's middle at the given angle; u along it, v across.
 ScreenPicture Draw(const Street& s) {
     ScreenPicture picture = PlainPicture(12, -40, kWidth, kHeight, kLand);

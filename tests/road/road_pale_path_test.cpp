@@ -19,15 +19,6 @@ namespace {
 
 constexpr std::uint32_t kLand = 0xE2DFDA, kPale = 0xEBEBEB;
 
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
-    }
-    return out;
-}
-
 double SegmentDistance(RoadPoint p, RoadPoint a, RoadPoint b) {
     const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
     const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);

@@ -281,6 +281,15 @@ double TrueLengthBetweenClicks(const std::vector<RoadPoint>& centre, const HandT
     return to - from;
 }
 
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
 testing::AssertionResult FollowedWithinHalfAPercent(const ScreenPicture& picture,
                                                     const std::vector<RoadPoint>& line,
                                                     std::uint32_t seeds) {

@@ -66,6 +66,9 @@ HandTrace SloppyHand(const std::vector<RoadPoint>& centre, std::uint32_t seed,
 // carried straight on for 15 px past its ends and the projection is perpendicular there too.
 double TrueLengthBetweenClicks(const std::vector<RoadPoint>& centre, const HandTrace& hand);
 
+// The colour t of the way from a to b (0xRRGGBB), as a soft edge or a JPEG blends them.
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t);
+
 // Whether the sloppy hand's traces of a drawn line (seeds 1 to `seeds`) are all followed and
 // measure within 0.5 % of the true length between their clicks; a failure names the seed, the
 // verdict or the lengths.
