@@ -2,7 +2,9 @@
 // lies that near each click. A thin road found farther from a click is a strip beside the line
 // the hand clicked on: the shaded rim of a dashed path's band, whose dashes and pale middle are
 // other colours. Its line runs a few pixels to one side of the path, and in a bend that alone
-// takes more than the promised accuracy off the length or adds it.
+// takes more than the promised accuracy off the length or adds it. The same test on the picture
+// itself, before any field is built, tells whether a colour chosen late lies where the hand
+// clicked.
 #include <cmath>
 #include <cstdint>
 
@@ -11,14 +13,13 @@
 namespace road {
 namespace {
 
-bool RoadWithinAim(const RoadField& field, Point click) {
+// Whether `onRoad(x, y)` holds at a pixel within the hand's aim of (cx, cy).
+template <typename OnRoad>
+bool AnyWithinAim(std::int32_t cx, std::int32_t cy, const OnRoad& onRoad) {
     const auto reach = static_cast<std::int32_t>(std::ceil(kClickAim));
-    const auto cx = static_cast<std::int32_t>(std::lround(click.x));
-    const auto cy = static_cast<std::int32_t>(std::lround(click.y));
     for (std::int32_t dy = -reach; dy <= reach; ++dy) {
         for (std::int32_t dx = -reach; dx <= reach; ++dx) {
-            if (dx * dx + dy * dy <= kClickAim * kClickAim &&
-                field.MembershipAt(cx + dx, cy + dy) >= kOnRoad) {
+            if (dx * dx + dy * dy <= kClickAim * kClickAim && onRoad(cx + dx, cy + dy)) {
                 return true;
             }
         }
@@ -26,10 +27,30 @@ bool RoadWithinAim(const RoadField& field, Point click) {
     return false;
 }
 
+bool RoadWithinAim(const RoadField& field, Point click) {
+    return AnyWithinAim(
+        static_cast<std::int32_t>(std::lround(click.x)),
+        static_cast<std::int32_t>(std::lround(click.y)),
+        [&field](std::int32_t x, std::int32_t y) { return field.MembershipAt(x, y) >= kOnRoad; });
+}
+
+bool InkWithinAim(const ScreenPicture& p, Pixel click, const RoadColour& colour) {
+    return AnyWithinAim(click.x, click.y, [&](std::int32_t x, std::int32_t y) {
+        return x >= 0 && y >= 0 && x < p.width && y < p.height &&
+               ColourDistance(p.pixels[static_cast<std::size_t>(y) * p.width + x] & 0xFFFFFFu,
+                              colour.rgb) <= (1.0 - kOnRoad) * colour.spread;
+    });
+}
+
 }  // namespace
 
 bool ClicksOnThinRoad(const RoadField& field, Point startClick, Point endClick) {
     return RoadWithinAim(field, startClick) && RoadWithinAim(field, endClick);
+}
+
+bool ClicksOnInk(const ScreenPicture& picture, Pixel startClick, Pixel endClick,
+                 const RoadColour& colour) {
+    return InkWithinAim(picture, startClick, colour) && InkWithinAim(picture, endClick, colour);
 }
 
 }  // namespace road

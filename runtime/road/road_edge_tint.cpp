@@ -4,8 +4,7 @@
 // off its middle, and where it fades into the next tint along the road it breaks off; a line
 // on it wanders from one edge of the band to the other. The road's own colour is not a blend
 // of its neighbours: across the road both sides of a pixel are road (or the land either side
-// of a line one pixel wide). A colour chosen with the tints left out is taken only where the
-// hand clicked on it: the ink lies within the hand's aim of both clicks.
+// of a line one pixel wide).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -83,21 +82,6 @@ bool EdgeTint(const ScreenPicture& p, Pixel c, std::uint32_t rgb, std::int32_t r
         }
     }
     return tint >= kMinTintPixels && between >= kMinTintShare * tint;
-}
-
-bool InkWithinAim(const ScreenPicture& p, Pixel click, const RoadColour& colour) {
-    const double aim = kClickAim;
-    const auto reach = static_cast<std::int32_t>(std::ceil(aim));
-    for (std::int32_t dy = -reach; dy <= reach; ++dy) {
-        for (std::int32_t dx = -reach; dx <= reach; ++dx) {
-            const std::int32_t x = click.x + dx, y = click.y + dy;
-            if (dx * dx + dy * dy <= aim * aim && x >= 0 && y >= 0 && x < p.width && y < p.height &&
-                ColourDistance(At(p, x, y), colour.rgb) <= (1.0 - kOnRoad) * colour.spread) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 }  // namespace road

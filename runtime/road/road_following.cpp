@@ -133,8 +133,7 @@ RoadVerdict Follow(const ScreenPicture& picture, const std::vector<TracePoint>& 
         road::RoadColour colour;
         if (road::ChooseRoadColour(picture, samples, kReaches[0], &colour, true) &&
             std::find(triedColours.begin(), triedColours.end(), colour.rgb) == triedColours.end() &&
-            road::InkWithinAim(picture, samples.front(), colour) &&
-            road::InkWithinAim(picture, samples.back(), colour)) {
+            road::ClicksOnInk(picture, samples.front(), samples.back(), colour)) {
             RoadResult found;
             road::TrustFigures foundFigures;
             const RoadVerdict last =

@@ -66,10 +66,6 @@ bool ChooseRoadColour(const ScreenPicture& picture, const std::vector<Pixel>& tr
 // between two other colours across them, blended from both: the soft rim of a road or band.
 bool EdgeTint(const ScreenPicture& picture, Pixel c, std::uint32_t rgb, std::int32_t radius);
 
-// road_edge_tint.cpp: whether a pixel counting as the road (kOnRoad) in its colour lies within
-// the hand's aim (kClickAim) of a click.
-bool InkWithinAim(const ScreenPicture& picture, Pixel click, const RoadColour& colour);
-
 // road_field.cpp: the part of the picture the search may use. The box is the trace's bounding
 // box widened by the corridor radius and a margin for the cross-sections, clipped to the
 // picture; every array is box-sized, colours are read only near the corridor.
@@ -197,6 +193,11 @@ constexpr double kThinRoad = 3.0;
 // road_click_colour.cpp: whether the road's colour lies within the hand's aim (kClickAim) of
 // both clicks, as it does on a thin road the hand clicked on.
 bool ClicksOnThinRoad(const RoadField& field, Point startClick, Point endClick);
+
+// road_click_colour.cpp: the same on the picture: whether a pixel of the colour counting as the
+// road (kOnRoad) lies within the hand's aim of both clicks.
+bool ClicksOnInk(const ScreenPicture& picture, Pixel startClick, Pixel endClick,
+                 const RoadColour& colour);
 
 // road_one_colour.cpp: the steps after the colour choice for one colour, and the verdict on the
 // line found; `length` is the trace's length in px. Fills `result` (centre line, length,
